@@ -1,0 +1,189 @@
+// The converter skeleton shared by all 23 modules: pin declarations with their defaults, the typed
+// pin accessors, and the passing-mode write table. A module states its pins, its parameters and its
+// two conversions; modules whose open or write order differs override the operations they change.
+// Host thread only; guard drops the host's reports of the module's own writes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "gui_module_base.h"
+#include "host_requests.h"
+
+namespace zol {
+
+inline constexpr const char* passingModeChoices = "L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB";
+
+enum class PassingMode : int32_t {
+  LeftToRight = 0,
+  RightToLeft = 1,
+  Both = 2,
+  LeftToRightFeedback = 3,
+  RightToLeftFeedback = 4,
+  BothFeedback = 5,
+};
+
+enum class Side : int32_t { Left = 0, Right = 1, None = 2 };
+
+inline constexpr int32_t passingModePin = 0;
+inline constexpr int32_t leftPin = 1;
+inline constexpr int32_t rightPin = 2;
+
+constexpr int32_t pinOf(Side side) { return side == Side::Left ? leftPin : rightPin; }
+constexpr Side otherSide(Side side) { return side == Side::Left ? Side::Right : Side::Left; }
+
+// Which writes a change on one side makes under a passing mode.
+struct PlannedWrites {
+  bool feedback = false;  // the converted value back to the pin that changed
+  bool pass = false;      // the converted value to the other pin
+};
+
+constexpr PlannedWrites plannedWrites(int32_t passingMode, Side changed) {
+  if (changed == Side::None) return {};
+  const bool left = changed == Side::Left;
+  switch (passingMode) {
+    case 0: return {false, left};
+    case 1: return {false, !left};
+    case 2: return {false, true};
+    case 3: return {true, left};
+    case 4: return {true, !left};
+    case 5: return {true, true};
+    default: return {};
+  }
+}
+
+// One pin as the module declares it, with the value a new module writes to it.
+struct PinDeclaration {
+  PinDataType dataType;
+  PinDirection direction;
+  const char* name;
+  int32_t defaultInt = 0;       // list, bool and int pins
+  float defaultFloat = 0.0f;    // float pins
+  const char* defaultText = ""; // text pins
+  const char* choices = nullptr;  // list parameters: choices text set at every open
+};
+
+constexpr PinDeclaration passingModePinDeclaration() {
+  return {PinDataType::List, PinDirection::Parameter, "Passing Mode", 0, 0.0f, "", passingModeChoices};
+}
+constexpr PinDeclaration listPin(PinDirection direction, const char* name, int32_t defaultValue = 0,
+                                 const char* choices = nullptr) {
+  return {PinDataType::List, direction, name, defaultValue, 0.0f, "", choices};
+}
+constexpr PinDeclaration textPin(PinDirection direction, const char* name, const char* defaultText = "") {
+  return {PinDataType::Text, direction, name, 0, 0.0f, defaultText, nullptr};
+}
+constexpr PinDeclaration boolPin(PinDirection direction, const char* name, bool defaultValue = false) {
+  return {PinDataType::Bool, direction, name, defaultValue ? 1 : 0, 0.0f, "", nullptr};
+}
+constexpr PinDeclaration intPin(PinDirection direction, const char* name, int32_t defaultValue = 0) {
+  return {PinDataType::Int, direction, name, defaultValue, 0.0f, "", nullptr};
+}
+constexpr PinDeclaration floatPin(PinDirection direction, const char* name, float defaultValue = 0.0f) {
+  return {PinDataType::Float, direction, name, 0, defaultValue, "", nullptr};
+}
+
+// A value on its way to a pin: an integer (list, bool and int pins), a float, or a text.
+class PinValue {
+public:
+  enum class Kind { Integer, Float, Text };
+
+  PinValue() = default;
+  static PinValue integer(int32_t value) { return PinValue(Kind::Integer, value, 0.0f, {}); }
+  static PinValue boolean(bool value) { return integer(value ? 1 : 0); }
+  static PinValue real(float value) { return PinValue(Kind::Float, 0, value, {}); }
+  static PinValue text(std::string value) { return PinValue(Kind::Text, 0, 0.0f, std::move(value)); }
+
+  Kind kind() const { return kind_; }
+  int32_t integerValue() const { return integer_; }
+  float floatValue() const { return float_; }
+  const std::string& textValue() const { return text_; }
+
+private:
+  PinValue(Kind kind, int32_t integerValue, float floatValue, std::string textValue)
+      : kind_(kind), integer_(integerValue), float_(floatValue), text_(std::move(textValue)) {}
+
+  Kind kind_ = Kind::Integer;
+  int32_t integer_ = 0;
+  float float_ = 0.0f;
+  std::string text_;
+};
+
+// The outcome of converting the side that changed: pass goes to the other pin, feedback back.
+struct Conversion {
+  PinValue pass;
+  PinValue feedback;
+};
+
+class ConverterModule : public GuiModuleBase {
+public:
+  explicit ConverterModule(std::span<const PinDeclaration> pins) : pins_(pins) {}
+
+  void onOpen(bool restored) override;
+  void onPinChanged(GuiPin pin) override;
+  void onPinConnected(int32_t) override {}
+  void onPinDisconnected(int32_t) override {}
+
+protected:
+  // Typed pin access by index; every call is one host request.
+  int32_t getInt(int32_t pin) { return this->pin(pin).getInt(); }
+  void setInt(int32_t pin, int32_t value) { this->pin(pin).setInt(value); }
+  float getFloat(int32_t pin) { return this->pin(pin).getFloat(); }
+  void setFloat(int32_t pin, float value) { this->pin(pin).setFloat(value); }
+  bool getBool(int32_t pin) { return getInt(pin) != 0; }
+  void setBool(int32_t pin, bool value) { setInt(pin, value ? 1 : 0); }
+  std::string getText(int32_t pin) { return this->pin(pin).getText(); }
+  void setText(int32_t pin, const std::string& text) { this->pin(pin).setText(text); }
+  // The choices text of a list pin, through 1000-character buffers: at most 999 bytes.
+  std::string getListChoices(int32_t pin);
+  // The choices text of a list pin, however long.
+  std::string getListChoicesUnlimited(int32_t pin);
+  void setListChoices(int32_t pin, const std::string& text);
+  void writeValue(int32_t pin, const PinValue& value);
+
+  // Parts of the skeleton, for modules that follow it only partly.
+  void declarePins();
+  void writeDefaults();
+  void setParameterChoices();
+  // Writes a conversion of the side that changed as the passing mode prescribes.
+  void writeConversion(Side changed, const Conversion& conversion);
+
+  // Hooks of the skeleton.
+  // At open, after passingMode: read every kept parameter (by default readParameter for pins 3 on).
+  virtual void readParameters();
+  // A parameter pin (index 3 or more) changed: read it again.
+  virtual void readParameter(int32_t) {}
+  // After the changed pin was handled, before the conversion.
+  virtual void beforeConversion() {}
+  // Reads the side that changed from the host and converts it.
+  virtual Conversion convert(Side changed) = 0;
+
+  std::span<const PinDeclaration> pins() const { return pins_; }
+
+  bool guard = false;
+  Side lastSide = Side::None;
+  int32_t passingMode = 0;
+  // Write-table variations: a pin that never takes feedback (the List pin of some list converters),
+  // and pin 1 written before pin 2 whenever both are written.
+  int32_t pinWithoutFeedback = -1;
+  bool pinOneFirst = false;
+
+private:
+  std::span<const PinDeclaration> pins_;
+};
+
+// Sets guard for a scope and clears it on the way out, also when the scope is left by an exception.
+class GuardScope {
+public:
+  explicit GuardScope(bool& guard) : guard_(guard) { guard_ = true; }
+  GuardScope(const GuardScope&) = delete;
+  GuardScope& operator=(const GuardScope&) = delete;
+  ~GuardScope() { guard_ = false; }
+
+private:
+  bool& guard_;
+};
+
+}  // namespace zol

@@ -1,0 +1,26 @@
+// Numbers read from and written as text, the same on every target and in every locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zol {
+
+// The C library's integer reading with automatic base: white space, sign, "0x" hexadecimal, a leading
+// "0" octal, otherwise decimal; stops at the first byte that is no digit; no digits give 0; values
+// beyond the signed 32-bit range saturate.
+int32_t readInteger(std::string_view text);
+
+// A decimal reading in the manner of strtod in the C locale, with "d" or "D" accepted as the exponent
+// letter; no hexadecimal, infinity or not-a-number forms; a text that starts with no number gives 0.
+double readReal(std::string_view text);
+
+// Decimal digits of n, "-" before negative numbers.
+std::string integerToText(int32_t n);
+
+// A 32-bit float with 10 significant digits: fixed form from 0.1 up to below 1e10, exponent form
+// ("1.e+010", "5.000000075e-002") outside it; trailing zeros dropped, the decimal point kept.
+std::string floatToText(float f);
+
+}  // namespace zol

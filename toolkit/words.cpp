@@ -1,0 +1,2 @@
+// Implemented by the toolkit work; placeholder so the build links.
+#include "words.h"
