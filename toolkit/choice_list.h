@@ -11,10 +11,10 @@ namespace zol {
 enum class ValueWidth { Bits16, Bits32 };
 
 struct ChoiceEntry {
-  std::string name;      // as shown to the user
-  std::string key;       // lowerText(name); every name look-up compares against it
-  std::string valueText; // text-valued lists only
-  std::string valueKey;  // text-valued lists only: lowerText(valueText)
+  std::string name;         // as shown to the user
+  std::string key;          // lowerText(name); every name look-up compares against it
+  std::string valueText;    // text-valued lists only
+  std::string valueKey;     // text-valued lists only: lowerText(valueText)
   int32_t valueNumber = 0;  // numbered lists only, already reduced to the list's width
 };
 
@@ -38,11 +38,15 @@ public:
   int32_t findKey(std::string_view text) const;
   // Earliest position whose valueKey equals matchKey(text), or -1.
   int32_t findValueKey(std::string_view text) const;
+  // As findKey and findValueKey for a key already in its final form: compared byte for byte as given,
+  // neither cleaned nor lower-cased again.
+  int32_t findMatchKey(std::string_view key) const;
+  int32_t findValueMatchKey(std::string_view key) const;
   // Earliest position whose valueNumber equals n at the list's width, or -1.
   int32_t findNumber(int32_t n) const;
-  // Position of the value nearest to n (earlier entry on ties); the list must not be empty.
+  // Position of the value nearest to n (earlier entry on ties); -1 for an empty list.
   int32_t nearestChoiceValue(int32_t n) const;
-  // p reduced to 16 bits, then bounded to 0 .. count - 1.
+  // p reduced to 16 bits, then bounded to 0 .. count - 1; -1 for an empty list.
   int32_t clampPosition(int32_t p) const;
   // The names joined with ",".
   std::string joinNames() const;
