@@ -1,8 +1,8 @@
-# zol_add_module(<code> SOURCES <files...> [LIBRARIES <targets...>])
+# zol_add_module(<code> SOURCES <files...> [LIBRARIES <targets...>] [TEST_ONLY])
 # Builds the deliverable zol_<code>.sem: a shared library without "lib" prefix, exporting only
-# getModuleProperties and makeModule.
+# getModuleProperties and makeModule. TEST_ONLY modules are built the same way but never shipped.
 function(zol_add_module code)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_ONLY" "" "SOURCES;LIBRARIES" ${ARGN})
   set(target zol_${code})
   add_library(${target} SHARED ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/framework/exports.cpp)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".sem" OUTPUT_NAME ${target})
@@ -14,5 +14,7 @@ function(zol_add_module code)
   else()
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
-  set_property(GLOBAL APPEND PROPERTY ZOL_MODULES ${target})
+  if(NOT ARG_TEST_ONLY)
+    set_property(GLOBAL APPEND PROPERTY ZOL_MODULES ${target})
+  endif()
 endfunction()

@@ -1,0 +1,436 @@
+#include "host.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+#include "ansi_text.h"
+#include "host_requests.h"
+
+namespace zol::host {
+namespace {
+
+// Which host and object a record belongs to; records are what modules pass to the callback.
+struct Endpoint {
+  Host* host = nullptr;
+  Module* module = nullptr;
+  AudioModule* audioModule = nullptr;
+};
+
+std::map<const void*, Endpoint>& endpoints() {
+  static std::map<const void*, Endpoint> registry;
+  return registry;
+}
+
+intptr_t ZOL_CDECL hostCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
+                                float floatValue) {
+  const auto found = endpoints().find(record);
+  if (found == endpoints().end()) return 0;
+  try {
+    const Endpoint& endpoint = found->second;
+    if (endpoint.module != nullptr) {
+      return endpoint.host->answerGui(*endpoint.module, opcode, index, value, pointer, floatValue);
+    }
+    return endpoint.host->answerAudio(*endpoint.audioModule, opcode, index, value, pointer, floatValue);
+  } catch (...) {
+    return 0;  // nothing of the host's may unwind through a module
+  }
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+std::string formatFloat(float value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return std::string(buffer, result.ptr);
+}
+
+// ---- Module ---------------------------------------------------------------------------------------
+
+Module::Module(Host& host, int id, const Library& library) : host_(host), id_(id), library_(library) {}
+
+int32_t Module::findPin(std::string_view indexOrName) const {
+  int32_t index = -1;
+  const auto* end = indexOrName.data() + indexOrName.size();
+  const auto parsed = std::from_chars(indexOrName.data(), end, index);
+  if (!indexOrName.empty() && parsed.ec == std::errc() && parsed.ptr == end) return holdsPin(index) ? index : -1;
+  int32_t found = -1;
+  for (int32_t i = 0; i < pinCount(); ++i) {
+    if (pins_[static_cast<size_t>(i)].name == indexOrName) {
+      if (found != -1) return -1;  // ambiguous
+      found = i;
+    }
+  }
+  return found;
+}
+
+int32_t Module::intValue(int32_t pin) const { return static_cast<int32_t>(this->pin(pin).storage->bits); }
+
+float Module::floatValue(int32_t pin) const { return std::bit_cast<float>(this->pin(pin).storage->bits); }
+
+const std::string& Module::text(int32_t pin) const { return this->pin(pin).storage->text; }
+
+std::string Module::choices(int32_t pin) const { return wideToAnsi(this->pin(pin).storage->choices); }
+
+std::vector<SavedPin> Module::savePins() const {
+  std::vector<SavedPin> saved;
+  for (const Pin& pin : pins_) {
+    saved.push_back({pin.dataType, pin.direction, pin.name, pin.storage->bits, pin.storage->text, pin.storage->choices});
+  }
+  return saved;
+}
+
+void Module::restorePins(const std::vector<SavedPin>& pins) {
+  pins_.clear();
+  for (const SavedPin& saved : pins) {
+    Pin pin;
+    pin.dataType = saved.dataType;
+    pin.direction = saved.direction;
+    pin.name = saved.name;
+    pin.storage->bits = saved.bits;
+    pin.storage->text = saved.text;
+    pin.storage->choices = saved.choices;
+    pins_.push_back(std::move(pin));
+  }
+}
+
+intptr_t Module::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
+  if (record_ == nullptr) throw std::logic_error("module " + std::to_string(id_) + " is closed");
+  TranscriptEntry entry;
+  entry.kind = TranscriptEntry::Kind::Dispatch;
+  entry.module = id_;
+  entry.opcode = opcode;
+  entry.index = index;
+  entry.value = value;
+  entry.floatValue = floatValue;
+  entry.depth = host_.depth_;
+  const size_t position = host_.transcript_.size();
+  host_.transcript_.push_back(entry);
+  ++host_.depth_;
+  GuiPlugRecord* record = record_;
+  const intptr_t result = record->dispatcher(record, opcode, index, value, pointer, floatValue);
+  --host_.depth_;
+  host_.transcript_[position].result = result;
+  return result;
+}
+
+void Module::close() {
+  if (record_ == nullptr) return;
+  GuiPlugRecord* record = record_;
+  dispatch(1);
+  endpoints().erase(record);
+  record_ = nullptr;
+}
+
+void Module::tellModules(const std::shared_ptr<PinStorage>& storage, const Module* first, int32_t firstPin) {
+  if (first != nullptr && first->isOpen()) const_cast<Module*>(first)->dispatch(7, firstPin);
+  for (const auto& other : host_.modules_) {
+    if (!other->isOpen()) continue;
+    for (int32_t index = 0; index < other->pinCount(); ++index) {
+      if (other.get() == first && index == firstPin) continue;
+      if (other->pins_[static_cast<size_t>(index)].storage == storage) other->dispatch(7, index);
+    }
+  }
+}
+
+void Module::setInt(int32_t pin, int32_t value) {
+  const auto& storage = pins_.at(static_cast<size_t>(pin)).storage;
+  storage->bits = static_cast<uint32_t>(value);
+  tellModules(storage, this, pin);
+}
+
+void Module::setFloat(int32_t pin, float value) {
+  const auto& storage = pins_.at(static_cast<size_t>(pin)).storage;
+  storage->bits = std::bit_cast<uint32_t>(value);
+  tellModules(storage, this, pin);
+}
+
+void Module::setText(int32_t pin, const std::string& text) {
+  const auto& storage = pins_.at(static_cast<size_t>(pin)).storage;
+  storage->text = text;
+  tellModules(storage, this, pin);
+}
+
+void Module::connectList(int32_t pin, const std::u16string& choices, int32_t value) {
+  auto storage = std::make_shared<PinStorage>();
+  storage->bits = static_cast<uint32_t>(value);
+  storage->choices = choices;
+  pins_.at(static_cast<size_t>(pin)).storage = storage;
+  dispatch(11, pin);
+}
+
+void Module::connectList(int32_t pin, const std::string& choices, int32_t value) {
+  connectList(pin, ansiToWide(choices), value);
+}
+
+void Module::changeConnectedChoices(int32_t pin, const std::string& choices) {
+  pins_.at(static_cast<size_t>(pin)).storage->choices = ansiToWide(choices);
+}
+
+void Module::disconnect(int32_t pin) {
+  Pin& held = pins_.at(static_cast<size_t>(pin));
+  auto own = std::make_shared<PinStorage>();
+  own->bits = held.storage->bits;
+  own->text = held.storage->text;
+  held.storage = own;
+  dispatch(12, pin);
+}
+
+std::vector<std::string> Module::takeWrites() {
+  std::vector<std::string> writes;
+  const auto& transcript = host_.transcript_;
+  for (; writesTaken_ < transcript.size(); ++writesTaken_) {
+    const TranscriptEntry& entry = transcript[writesTaken_];
+    if (entry.kind != TranscriptEntry::Kind::Request || entry.module != id_) continue;
+    std::string described = host_.describeWrite(entry, *this);
+    if (!described.empty()) writes.push_back(std::move(described));
+  }
+  return writes;
+}
+
+// ---- AudioModule ----------------------------------------------------------------------------------
+
+intptr_t AudioModule::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
+  if (record_ == nullptr) throw std::logic_error("audio module " + std::to_string(id_) + " is closed");
+  TranscriptEntry entry;
+  entry.kind = TranscriptEntry::Kind::AudioDispatch;
+  entry.module = id_;
+  entry.opcode = opcode;
+  entry.index = index;
+  entry.value = value;
+  entry.floatValue = floatValue;
+  entry.depth = host_.depth_;
+  const size_t position = host_.transcript_.size();
+  host_.transcript_.push_back(entry);
+  ++host_.depth_;
+  AudioPlugRecord* record = record_;
+  const intptr_t result = record->dispatcher(record, opcode, index, value, pointer, floatValue);
+  --host_.depth_;
+  host_.transcript_[position].result = result;
+  return result;
+}
+
+void AudioModule::close() {
+  if (record_ == nullptr) return;
+  AudioPlugRecord* record = record_;
+  dispatch(1);
+  endpoints().erase(record);
+  record_ = nullptr;
+}
+
+// ---- Host -----------------------------------------------------------------------------------------
+
+Host::Host(ReportMode mode) : reportMode(mode) {}
+
+Host::~Host() {
+  for (auto& module : modules_) {
+    if (module->isOpen()) module->close();
+  }
+  for (auto& module : audioModules_) {
+    if (module->record() != nullptr) module->close();
+  }
+}
+
+Module& Host::create(const Library& library) {
+  auto module = std::make_unique<Module>(*this, nextId_++, library);
+  void* record = library.makeModule()(0, 2, &hostCallback, module.get());
+  if (record == nullptr) throw std::runtime_error(library.path() + ": makeModule(0, 2) gave no object");
+  module->record_ = static_cast<GuiPlugRecord*>(record);
+  endpoints()[record] = Endpoint{this, module.get(), nullptr};
+  modules_.push_back(std::move(module));
+  return *modules_.back();
+}
+
+Module& Host::add(const Library& library) {
+  Module& module = create(library);
+  module.open(false);
+  return module;
+}
+
+Module& Host::restore(const Library& library, const std::vector<SavedPin>& pins) {
+  Module& module = create(library);
+  module.restorePins(pins);
+  module.open(true);
+  return module;
+}
+
+AudioModule& Host::createAudio(const Library& library) {
+  auto module = std::make_unique<AudioModule>(*this, nextId_++);
+  void* record = library.makeModule()(0, 1, &hostCallback, module.get());
+  if (record == nullptr) throw std::runtime_error(library.path() + ": makeModule(0, 1) gave no object");
+  module->record_ = static_cast<AudioPlugRecord*>(record);
+  endpoints()[record] = Endpoint{this, nullptr, module.get()};
+  audioModules_.push_back(std::move(module));
+  return *audioModules_.back();
+}
+
+void Host::wire(Module& a, int32_t pinA, Module& b, int32_t pinB) {
+  b.pins_.at(static_cast<size_t>(pinB)).storage = a.pins_.at(static_cast<size_t>(pinA)).storage;
+  a.dispatch(11, pinA);
+  b.dispatch(11, pinB);
+}
+
+void Host::note(int module, std::string text) {
+  TranscriptEntry entry;
+  entry.kind = TranscriptEntry::Kind::Note;
+  entry.module = module;
+  entry.text = text;
+  entry.depth = depth_;
+  transcript_.push_back(entry);
+  faults_.push_back("module " + std::to_string(module) + ": " + std::move(text));
+}
+
+intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t value, void* pointer,
+                         float floatValue) {
+  TranscriptEntry entry;
+  entry.kind = TranscriptEntry::Kind::Request;
+  entry.module = module.id();
+  entry.opcode = opcode;
+  entry.index = index;
+  entry.value = value;
+  entry.floatValue = floatValue;
+  entry.depth = depth_;
+  const bool carriesText = opcode == static_cast<int32_t>(GuiRequest::SetText) ||
+                           opcode == static_cast<int32_t>(GuiRequest::SetChoices) ||
+                           opcode == static_cast<int32_t>(GuiRequest::RegisterPin);
+  if (carriesText) {
+    if (pointer == nullptr) {
+      note(module.id(), "request " + std::to_string(opcode) + " for pin " + std::to_string(index) + " without a text");
+    } else {
+      entry.text = static_cast<const char*>(pointer);
+    }
+  }
+  const size_t position = transcript_.size();
+  transcript_.push_back(entry);
+  auto answer = [&](intptr_t result) {
+    transcript_[position].result = result;
+    return result;
+  };
+
+  if (opcode == static_cast<int32_t>(GuiRequest::RegisterPin)) {
+    Pin pin;
+    pin.dataType = index;
+    pin.direction = value;
+    pin.name = entry.text;
+    module.pins_.push_back(std::move(pin));
+    return answer(0);
+  }
+  const bool knownRequest = opcode == 6 || opcode == 7 || opcode == 14 || opcode == 15 || opcode == 16 || opcode == 17;
+  if (!knownRequest) return answer(0);
+  if (!module.holdsPin(index)) return answer(-1);  // a pin an older patch did not have
+  Pin& pin = module.pins_[static_cast<size_t>(index)];
+  PinStorage& storage = *pin.storage;
+
+  switch (static_cast<GuiRequest>(opcode)) {
+    case GuiRequest::GetValue:
+      if (pointer != nullptr) std::memcpy(pointer, &storage.bits, sizeof(storage.bits));
+      return answer(0);
+    case GuiRequest::SetValue: {
+      const uint32_t bits = pin.dataType == static_cast<int32_t>(PinDataType::Float)
+                                ? std::bit_cast<uint32_t>(floatValue)
+                                : static_cast<uint32_t>(value);
+      const bool changed = bits != storage.bits;
+      storage.bits = bits;
+      answer(0);
+      afterWrite(module, index, changed);
+      return 0;
+    }
+    case GuiRequest::GetText: return answer(reinterpret_cast<intptr_t>(storage.text.c_str()));
+    case GuiRequest::SetText: {
+      const bool changed = entry.text != storage.text;
+      storage.text = entry.text;
+      answer(0);
+      afterWrite(module, index, changed);
+      return 0;
+    }
+    case GuiRequest::SetChoices: storage.choices = ansiToWide(entry.text); return answer(0);
+    case GuiRequest::GetChoices: {
+      if (value <= 0 || pointer == nullptr) return answer(static_cast<intptr_t>(storage.choices.size() + 1));
+      const size_t units = std::min(storage.choices.size(), static_cast<size_t>(value) - 1);
+      auto* buffer = static_cast<WideChar*>(pointer);
+      std::copy_n(storage.choices.data(), units, buffer);
+      buffer[units] = u'\0';
+      return answer(0);
+    }
+    default: return answer(0);
+  }
+}
+
+void Host::afterWrite(Module& module, int32_t pin, bool changed) {
+  const bool reportBack =
+      reportMode == ReportMode::Always || (reportMode == ReportMode::OnChange && changed);
+  if (!reportBack && !changed) return;
+  if (depth_ >= maxDepth) {
+    note(module.id(), "reports nested deeper than " + std::to_string(maxDepth) + " calls: a report loop");
+    return;
+  }
+  const auto storage = module.pins_[static_cast<size_t>(pin)].storage;
+  if (reportBack && module.isOpen()) module.dispatch(7, pin);
+  if (!changed) return;
+  for (const auto& other : modules_) {
+    if (!other->isOpen()) continue;
+    for (int32_t index = 0; index < other->pinCount(); ++index) {
+      if (other.get() == &module && index == pin) continue;
+      if (other->pins_[static_cast<size_t>(index)].storage == storage) other->dispatch(7, index);
+    }
+  }
+}
+
+intptr_t Host::answerAudio(AudioModule& module, int32_t opcode, int32_t index, int32_t value, void* pointer,
+                           float floatValue) {
+  TranscriptEntry entry;
+  entry.kind = TranscriptEntry::Kind::AudioRequest;
+  entry.module = module.id();
+  entry.opcode = opcode;
+  entry.index = index;
+  entry.value = value;
+  entry.floatValue = floatValue;
+  entry.depth = depth_;
+  static_cast<void>(pointer);
+  intptr_t result = 0;
+  switch (opcode) {
+    case static_cast<int32_t>(AudioRequest::GetPinCount): result = module.pinCountAnswer; break;
+    case static_cast<int32_t>(AudioRequest::ProcessNotice): ++module.processNotices; break;
+    case static_cast<int32_t>(AudioRequest::ProcessChanged): ++module.processChanges; break;
+    default: break;
+  }
+  entry.result = result;
+  transcript_.push_back(entry);
+  return result;
+}
+
+std::string Host::describeWrite(const TranscriptEntry& entry, const Module& module) const {
+  const std::string pin = std::to_string(entry.index);
+  const std::string missing = entry.result == -1 ? " (no such pin)" : "";
+  switch (entry.opcode) {
+    case static_cast<int32_t>(GuiRequest::SetValue): {
+      const bool isFloat = module.holdsPin(entry.index) &&
+                           module.pin(entry.index).dataType == static_cast<int32_t>(PinDataType::Float);
+      return pin + "=" + (isFloat ? formatFloat(entry.floatValue) : std::to_string(entry.value)) + missing;
+    }
+    case static_cast<int32_t>(GuiRequest::SetText): return pin + "=" + quoted(entry.text) + missing;
+    case static_cast<int32_t>(GuiRequest::SetChoices): return pin + ":choices=" + quoted(entry.text) + missing;
+    default: return std::string();
+  }
+}
+
+std::vector<std::string> Host::takeWrites() {
+  std::vector<std::string> writes;
+  for (; writesTaken_ < transcript_.size(); ++writesTaken_) {
+    const TranscriptEntry& entry = transcript_[writesTaken_];
+    if (entry.kind != TranscriptEntry::Kind::Request) continue;
+    const auto found = std::find_if(modules_.begin(), modules_.end(),
+                                    [&](const auto& module) { return module->id() == entry.module; });
+    if (found == modules_.end()) continue;
+    std::string described = describeWrite(entry, **found);
+    if (!described.empty()) writes.push_back(std::to_string(entry.module) + ": " + described);
+  }
+  return writes;
+}
+
+}  // namespace zol::host

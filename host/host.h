@@ -1,0 +1,201 @@
+// The stand-in host: creates module objects from loaded libraries, answers their requests, holds
+// their pins, wires pins of different modules together, and lets a test or a person act as the user.
+// Single-threaded, like the real host. Every request and every call into a module is kept in order
+// in a transcript.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio_plug_record.h"
+#include "gui_plug_record.h"
+#include "library.h"
+
+namespace zol::host {
+
+// How the host reports a module's own SetValue or SetText back to it (dispatcher opcode 7).
+enum class ReportMode { Always, OnChange, Never };
+
+// What a pin holds. Pins wired together share one storage.
+struct PinStorage {
+  uint32_t bits = 0;  // the int32 value of list, bool and int pins, the float bits of float pins
+  std::string text;
+  std::u16string choices;
+};
+
+struct Pin {
+  int32_t dataType = 0;
+  int32_t direction = 0;
+  std::string name;
+  std::shared_ptr<PinStorage> storage = std::make_shared<PinStorage>();
+};
+
+// A pin as a previous instance left it, to open a module restored from a patch.
+struct SavedPin {
+  int32_t dataType = 0;
+  int32_t direction = 0;
+  std::string name;
+  uint32_t bits = 0;
+  std::string text;
+  std::u16string choices;
+};
+
+// One line of the transcript.
+struct TranscriptEntry {
+  enum class Kind { Request, Dispatch, AudioRequest, AudioDispatch, Note };
+  Kind kind = Kind::Request;
+  int module = 0;  // the module's id in its host
+  int32_t opcode = 0;
+  int32_t index = 0;
+  int32_t value = 0;
+  float floatValue = 0.0f;
+  std::string text;  // the text a request carried, or the note
+  intptr_t result = 0;
+  int depth = 0;  // how deeply nested in calls into modules
+};
+
+class Host;
+
+// One GUI-side module object.
+class Module {
+public:
+  Module(Host& host, int id, const Library& library);
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  int id() const { return id_; }
+  const Library& library() const { return library_; }
+  bool isOpen() const { return record_ != nullptr; }
+  GuiPlugRecord* record() const { return record_; }
+
+  // The host's side of the pins.
+  int32_t pinCount() const { return static_cast<int32_t>(pins_.size()); }
+  const Pin& pin(int32_t index) const { return pins_.at(static_cast<size_t>(index)); }
+  // A pin by its index ("3") or its exact name; names that occur twice need the index. -1 if none.
+  int32_t findPin(std::string_view indexOrName) const;
+  int32_t intValue(int32_t pin) const;
+  float floatValue(int32_t pin) const;
+  bool boolValue(int32_t pin) const { return intValue(pin) != 0; }
+  const std::string& text(int32_t pin) const;
+  std::string choices(int32_t pin) const;  // narrow, as a user reads it
+  bool holdsPin(int32_t pin) const { return pin >= 0 && pin < pinCount(); }
+  std::vector<SavedPin> savePins() const;
+
+  // Calls into the module through its record's dispatcher.
+  intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* pointer = nullptr,
+                    float floatValue = 0.0f);
+  void open(bool restored) { dispatch(0, restored ? 1 : 0); }
+  void close();
+
+  // The user acting on a pin: the value changes and the module is told (and every module wired to it).
+  void setInt(int32_t pin, int32_t value);
+  void setBool(int32_t pin, bool value) { setInt(pin, value ? 1 : 0); }
+  void setFloat(int32_t pin, float value);
+  void setText(int32_t pin, const std::string& text);
+  // Wires a pin to a list control with the given choices text and choice number (dispatcher opcode 11).
+  void connectList(int32_t pin, const std::u16string& choices, int32_t value = 0);
+  void connectList(int32_t pin, const std::string& choices, int32_t value = 0);
+  // Changes the choices text of whatever the pin is wired to, without telling the module.
+  void changeConnectedChoices(int32_t pin, const std::string& choices);
+  // Removes the wire of a pin (dispatcher opcode 12); the pin keeps its value.
+  void disconnect(int32_t pin);
+
+  // The values this module wrote since the last call, e.g. 2=7, 1=2.5, 2="Three", 1:choices="a,b".
+  std::vector<std::string> takeWrites();
+
+private:
+  friend class Host;
+  void restorePins(const std::vector<SavedPin>& pins);
+  void tellModules(const std::shared_ptr<PinStorage>& storage, const Module* first, int32_t firstPin);
+
+  Host& host_;
+  int id_;
+  const Library& library_;
+  GuiPlugRecord* record_ = nullptr;
+  std::vector<Pin> pins_;
+  size_t writesTaken_ = 0;
+};
+
+// One audio-side module object.
+class AudioModule {
+public:
+  AudioModule(Host& host, int id) : host_(host), id_(id) {}
+  AudioModule(const AudioModule&) = delete;
+  AudioModule& operator=(const AudioModule&) = delete;
+
+  int id() const { return id_; }
+  AudioPlugRecord* record() const { return record_; }
+  intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* pointer = nullptr,
+                    float floatValue = 0.0f);
+  void close();
+
+  int32_t pinCountAnswer = 0;  // the answer to GetPinCount
+  int processNotices = 0;
+  int processChanges = 0;
+
+private:
+  friend class Host;
+  Host& host_;
+  int id_;
+  AudioPlugRecord* record_ = nullptr;
+};
+
+class Host {
+public:
+  explicit Host(ReportMode reportMode = ReportMode::Always);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  ReportMode reportMode;
+  // Reports nested deeper than this are not delivered, and the transcript notes a loop.
+  int maxDepth = 32;
+
+  // makeModule(0, 2); the object is not opened yet. Throws std::runtime_error when it gives null.
+  Module& create(const Library& library);
+  // A new module, opened as the host does when the user places it.
+  Module& add(const Library& library);
+  // A module opened from the pins a previous instance left (restored true).
+  Module& restore(const Library& library, const std::vector<SavedPin>& pins);
+  // makeModule(0, 1). Throws std::runtime_error when it gives null.
+  AudioModule& createAudio(const Library& library);
+
+  // Wires pin b of module b to pin a of module a: b takes a's value, text and choices text, and
+  // from then on both hold the same. Both modules are told of the connection (a first).
+  void wire(Module& a, int32_t pinA, Module& b, int32_t pinB);
+
+  const std::vector<TranscriptEntry>& transcript() const { return transcript_; }
+  // Transcript lines that reveal a fault of a module: unknown records, null texts, report loops.
+  const std::vector<std::string>& faults() const { return faults_; }
+  int depth() const { return depth_; }
+  // Every module's writes since the last call, each prefixed with its module id: "1: 2=7".
+  std::vector<std::string> takeWrites();
+
+  // Entry points for the callback.
+  intptr_t answerGui(Module& module, int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue);
+  intptr_t answerAudio(AudioModule& module, int32_t opcode, int32_t index, int32_t value, void* pointer,
+                       float floatValue);
+
+private:
+  friend class Module;
+  friend class AudioModule;
+  void afterWrite(Module& module, int32_t pin, bool changed);
+  void note(int module, std::string text);
+  std::string describeWrite(const TranscriptEntry& entry, const Module& module) const;
+
+  std::vector<std::unique_ptr<Module>> modules_;
+  std::vector<std::unique_ptr<AudioModule>> audioModules_;
+  std::vector<TranscriptEntry> transcript_;
+  std::vector<std::string> faults_;
+  size_t writesTaken_ = 0;
+  int depth_ = 0;
+  int nextId_ = 1;
+};
+
+// Formats a float the way the writes and semhost show it: the shortest text that reads back exactly.
+std::string formatFloat(float value);
+
+}  // namespace zol::host
