@@ -224,9 +224,72 @@ private:
   size_t size_ = 1;
 };
 
-constexpr int significantDigits = 10;
+constexpr size_t significantDigits = 10;
 
 }  // namespace
+
+std::string decimalDigitsToText(bool negative, std::string_view digits, int decimalPoint) {
+  while (!digits.empty() && digits.front() == '0') {
+    digits.remove_prefix(1);
+    --decimalPoint;
+  }
+  if (digits.empty()) decimalPoint = 1;  // zero is written as 0.000000000 before trimming
+
+  // Rounded to 10 significant digits, ties away from zero: the Windows C runtime that the modules'
+  // texts have always come from rounds its decimal digits that way (1.0009765625 gives
+  // 1.000976563, where glibc would give ...562).
+  std::array<char, significantDigits> rounded{};
+  for (size_t index = 0; index < significantDigits; ++index)
+    rounded[index] = index < digits.size() ? digits[index] : '0';
+  if (digits.size() > significantDigits && digits[significantDigits] >= '5') {
+    size_t index = significantDigits;
+    while (index > 0 && rounded[index - 1] == '9') rounded[--index] = '0';
+    if (index == 0) {
+      // 9999999999|5 became 10000000000: one digit more before the point, which can change the form.
+      rounded[0] = '1';
+      ++decimalPoint;
+    } else {
+      ++rounded[index - 1];
+    }
+  }
+
+  std::string text;
+  text.reserve(24);
+  if (negative) text.push_back('-');
+  const auto appendWithoutTrailingZeros = [&text](const char* first, const char* last) {
+    while (last != first && last[-1] == '0') --last;
+    text.append(first, last);
+  };
+  const int64_t exponent = int64_t{decimalPoint} - 1;
+  if (exponent < -1 || exponent > static_cast<int64_t>(significantDigits) - 1) {
+    text.push_back(rounded[0]);
+    text.push_back('.');
+    appendWithoutTrailingZeros(rounded.data() + 1, rounded.data() + significantDigits);
+    text.push_back('e');
+    text.push_back(exponent < 0 ? '-' : '+');
+    // At least three exponent digits on every target, as the Windows C runtime writes them.
+    std::array<char, 24> exponentDigits{};
+    const char* exponentEnd = std::to_chars(exponentDigits.data(), exponentDigits.data() + exponentDigits.size(),
+                                            exponent < 0 ? -exponent : exponent)
+                                  .ptr;
+    const auto exponentLength = static_cast<size_t>(exponentEnd - exponentDigits.data());
+    if (exponentLength < 3) text.append(3 - exponentLength, '0');
+    text.append(exponentDigits.data(), exponentLength);
+  } else {
+    const auto integerDigits = static_cast<size_t>(decimalPoint);  // 0 to 10 here
+    if (integerDigits == 0) {
+      text.push_back('0');
+    } else {
+      text.append(rounded.data(), integerDigits);
+    }
+    // With all 10 digits before the point there is no fraction and no point at all.
+    if (integerDigits < significantDigits) {
+      text.push_back('.');
+      appendWithoutTrailingZeros(rounded.data() + integerDigits, rounded.data() + significantDigits);
+    }
+  }
+  return text;
+}
 
 std::string floatToText(float f) {
   // Not reached by the converters, whose floats come from arithmetic on finite values; still a
@@ -243,79 +306,26 @@ std::string floatToText(float f) {
   const uint32_t fraction = bits & 0x7FFFFFu;
   const uint32_t mantissa = biasedExponent == 0 ? fraction : (fraction | 0x800000u);
   int binaryExponent = biasedExponent == 0 ? -149 : static_cast<int>(biasedExponent) - 150;
+  if (mantissa == 0) return decimalDigitsToText(negative, {}, 1);
 
-  std::array<char, DecimalInteger::maxDigits + significantDigits> digits{};
-  int decimalPoint = 1;  // the value is 0.d1d2... times ten to the power decimalPoint; zero counts as 1
-  size_t digitCount = 0;
-  if (mantissa != 0) {
-    DecimalInteger scaled(mantissa);
-    int powerOfTen = 0;
-    if (binaryExponent >= 0) {
-      for (; binaryExponent > 0; binaryExponent -= std::min(binaryExponent, 29)) {
-        scaled.multiply(uint32_t{1} << std::min(binaryExponent, 29));
-      }
-    } else {
-      powerOfTen = binaryExponent;
-      for (int fives = -binaryExponent; fives > 0; fives -= std::min(fives, 13)) {
-        uint32_t factor = 1;
-        for (int index = std::min(fives, 13); index > 0; --index) factor *= 5;
-        scaled.multiply(factor);
-      }
+  DecimalInteger scaled(mantissa);
+  int powerOfTen = 0;
+  if (binaryExponent >= 0) {
+    for (; binaryExponent > 0; binaryExponent -= std::min(binaryExponent, 29)) {
+      scaled.multiply(uint32_t{1} << std::min(binaryExponent, 29));
     }
-    digitCount = scaled.writeDigits(digits.data());
-    decimalPoint = static_cast<int>(digitCount) + powerOfTen;
-  }
-
-  // Rounded to 10 significant digits, ties away from zero: the Windows C runtime that the modules'
-  // texts have always come from rounds its decimal digits that way (1.0009765625 gives
-  // 1.000976563, where glibc would give ...562).
-  if (digitCount > significantDigits && digits[significantDigits] >= '5') {
-    size_t index = significantDigits;
-    while (index > 0 && digits[index - 1] == '9') digits[--index] = '0';
-    if (index == 0) {
-      // 9999999999|5 became 10000000000: one digit more before the point.
-      digits[0] = '1';
-      ++decimalPoint;
-    } else {
-      ++digits[index - 1];
-    }
-  }
-  for (size_t index = digitCount; index < significantDigits; ++index) digits[index] = '0';
-
-  std::string text;
-  text.reserve(24);
-  if (negative) text.push_back('-');
-  const int exponent = decimalPoint - 1;
-  const bool exponentForm = exponent < -1 || exponent > significantDigits - 1;
-  const auto appendWithoutTrailingZeros = [&text](const char* first, const char* last) {
-    while (last != first && last[-1] == '0') --last;
-    text.append(first, last);
-  };
-  if (exponentForm) {
-    text.push_back(digits[0]);
-    text.push_back('.');
-    appendWithoutTrailingZeros(digits.data() + 1, digits.data() + significantDigits);
-    text.push_back('e');
-    text.push_back(exponent < 0 ? '-' : '+');
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    // At least three exponent digits on every target, as the Windows C runtime writes them.
-    text.push_back(static_cast<char>('0' + magnitude / 100 % 10));
-    text.push_back(static_cast<char>('0' + magnitude / 10 % 10));
-    text.push_back(static_cast<char>('0' + magnitude % 10));
   } else {
-    const auto integerDigits = static_cast<size_t>(decimalPoint);  // 0 to 10 here
-    if (integerDigits == 0) {
-      text.push_back('0');
-    } else {
-      text.append(digits.data(), integerDigits);
-    }
-    // With all 10 digits before the point there is no fraction and no point at all.
-    if (integerDigits < significantDigits) {
-      text.push_back('.');
-      appendWithoutTrailingZeros(digits.data() + integerDigits, digits.data() + significantDigits);
+    powerOfTen = binaryExponent;
+    for (int fives = -binaryExponent; fives > 0; fives -= std::min(fives, 13)) {
+      uint32_t factor = 1;
+      for (int index = std::min(fives, 13); index > 0; --index) factor *= 5;
+      scaled.multiply(factor);
     }
   }
-  return text;
+  std::array<char, DecimalInteger::maxDigits> digits{};
+  const size_t digitCount = scaled.writeDigits(digits.data());
+  return decimalDigitsToText(negative, std::string_view(digits.data(), digitCount),
+                             static_cast<int>(digitCount) + powerOfTen);
 }
 
 }  // namespace zol

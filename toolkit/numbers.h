@@ -23,4 +23,9 @@ std::string integerToText(int32_t n);
 // ("1.e+010", "5.000000075e-002") outside it; trailing zeros dropped, the decimal point kept.
 std::string floatToText(float f);
 
+// The text floatToText writes for the value 0.d1d2d3... times ten to the power decimalPoint, where
+// digits holds the exact decimal digits d1 d2 d3 ... of the magnitude (empty for zero). Separate
+// so that values no float reaches, such as 9999999999.5 which rounds to 1.e+010, can be tried.
+std::string decimalDigitsToText(bool negative, std::string_view digits, int decimalPoint);
+
 }  // namespace zol
