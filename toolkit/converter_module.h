@@ -138,6 +138,9 @@ protected:
   void setText(int32_t pin, const std::string& text) { this->pin(pin).setText(text); }
   // The choices text of a list pin, through 1000-character buffers: at most 999 bytes.
   std::string getListChoices(int32_t pin);
+  // The same text; cut tells whether the host's text did not fit whole, so that a caller can drop
+  // what the cut left incomplete. Asks the host for the full length only when the buffer came back full.
+  std::string getListChoices(int32_t pin, bool& cut);
   // The choices text of a list pin, however long.
   std::string getListChoicesUnlimited(int32_t pin);
   void setListChoices(int32_t pin, const std::string& text);
@@ -171,6 +174,8 @@ protected:
   bool pinOneFirst = false;
 
 private:
+  std::string readListChoices(int32_t pin, bool* cut);
+
   std::span<const PinDeclaration> pins_;
 };
 
