@@ -25,10 +25,18 @@ std::map<const void*, Endpoint>& endpoints() {
   return registry;
 }
 
+int64_t& strayRequests() {
+  static int64_t count = 0;
+  return count;
+}
+
 intptr_t ZOL_CDECL hostCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
                                 float floatValue) {
   const auto found = endpoints().find(record);
-  if (found == endpoints().end()) return 0;
+  if (found == endpoints().end()) {
+    ++strayRequests();  // no host to blame it on; callers compare the count before and after
+    return 0;
+  }
   try {
     const Endpoint& endpoint = found->second;
     if (endpoint.module != nullptr) {
@@ -43,6 +51,8 @@ intptr_t ZOL_CDECL hostCallback(void* record, int32_t opcode, int32_t index, int
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
+
+int64_t strayRequestCount() { return strayRequests(); }
 
 std::string formatFloat(float value) {
   char buffer[64];

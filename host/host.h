@@ -195,6 +195,10 @@ private:
   int nextId_ = 1;
 };
 
+// Requests that arrived with a record no host holds: a module that passed another address than its
+// record's, or that called back from makeModule before the host had its record. Counts up from 0.
+int64_t strayRequestCount();
+
 // Formats a float the way the writes and semhost show it: the shortest text that reads back exactly.
 std::string formatFloat(float value);
 
