@@ -1,0 +1,36 @@
+// What the tests of zol_gl2gl, zol_gf2gl, zol_gl2gb and zol_gb2gl share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "choice_list.h"
+#include "host.h"
+#include "test_support.h"
+
+namespace zol::list_testing {
+
+inline constexpr std::array<host::ReportMode, 3> allReportModes = {
+    host::ReportMode::Always, host::ReportMode::OnChange, host::ReportMode::Never};
+
+// For failure messages.
+std::string describe(host::ReportMode mode);
+
+std::vector<std::string> namesOf(const ChoiceList& list);
+std::vector<int32_t> valuesOf(const ChoiceList& list);
+
+struct ExpectedPin {
+  int32_t dataType;
+  int32_t direction;
+  std::string name;
+};
+// The module declared exactly these pins, in this order.
+void expectPins(const host::Module& module, const std::vector<ExpectedPin>& pins);
+
+// Name, id and about text of a deliverable: title, credit line with the date, and the paragraphs.
+void expectAbout(const char* library, const std::string& name, const std::string& title, const std::string& date,
+                 const std::vector<std::string>& paragraphs);
+
+}  // namespace zol::list_testing
