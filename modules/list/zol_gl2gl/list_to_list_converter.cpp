@@ -1,0 +1,131 @@
+#include "list_to_list_converter.h"
+
+#include <array>
+
+namespace zol {
+namespace {
+
+constexpr int32_t checkValidPin = 3;
+constexpr int32_t listChoicesPin = 4;
+constexpr int32_t updatePin = 5;
+
+// Defaults are written by onOpen itself: "List Choices" starts as whatever pin 2 offers then.
+constexpr std::array<PinDeclaration, 6> pinTable = {
+    passingModePinDeclaration(),
+    listPin(PinDirection::Input, "List"),
+    listPin(PinDirection::Output, "List"),
+    boolPin(PinDirection::Parameter, "Check For Valid Choice", true),
+    textPin(PinDirection::Input, "List Choices"),
+    boolPin(PinDirection::Input, "Update"),
+};
+
+}  // namespace
+
+ChoiceList readChoices(std::string_view text) {
+  ChoiceList choices = parseNumberedChoices(text, false, false, false, ValueWidth::Bits32);
+  if (choices.empty()) return ChoiceList::placeholder(mixedCaseNoListName, ValueWidth::Bits32);
+  return choices;
+}
+
+int32_t snapToChoice(const ChoiceList& choices, int32_t value) {
+  const int32_t nearest = choices.nearestChoiceValue(value);
+  return nearest < 0 ? value : choices[nearest].valueNumber;
+}
+
+ListToListConverter::ListToListConverter() : ConverterModule(pinTable) { pinOneFirst = true; }
+
+void ListToListConverter::readBothLists() {
+  sourceChoices = readChoices(sourceText());
+  editedChoices = readChoices(getText(listChoicesPin));
+}
+
+void ListToListConverter::onOpen(bool restored) {
+  GuiModuleBase::onOpen(restored);
+  if (!restored) {
+    declarePins();
+    guard = true;
+    setInt(passingModePin, 0);
+    setInt(leftPin, 0);
+    setInt(rightPin, 0);
+    setBool(checkValidPin, true);
+    setText(listChoicesPin, sourceText());
+    setBool(updatePin, false);
+  }
+  setParameterChoices();
+  // The guard ends here on purpose: the writes below may come back as pin changes, which then
+  // show the new "List Choices" on the left list at once.
+  guard = false;
+  followSource = false;
+  if (getText(listChoicesPin).empty()) {
+    const std::string source = sourceText();
+    if (!source.empty()) {
+      setText(listChoicesPin, source);
+      followSource = true;
+    }
+  }
+  setListChoices(leftPin, getText(listChoicesPin));
+  readBothLists();
+  passingMode = getInt(passingModePin);
+  checkValid = getBool(checkValidPin);
+  // A patch from before the Update pin existed: the host does not hold it.
+  int32_t update = 0;
+  updateList = pin(updatePin).tryGetInt(update) && update != 0;
+  lastSide = Side::None;
+}
+
+void ListToListConverter::readParameter(int32_t pin) {
+  switch (pin) {
+    case checkValidPin: checkValid = getBool(checkValidPin); break;
+    case listChoicesPin: {
+      const std::string edited = getText(listChoicesPin);
+      setListChoices(leftPin, edited);
+      editedChoices = readChoices(edited);
+      checkValid = getBool(checkValidPin);
+      break;
+    }
+    case updatePin: updateList = getBool(updatePin); break;
+    default: break;
+  }
+}
+
+void ListToListConverter::beforeConversion() {
+  if (!updateList) return;
+  const std::string source = sourceText();
+  sourceChoices = readChoices(source);
+  if (followSource) {
+    setText(listChoicesPin, source);
+    const std::string edited = getText(listChoicesPin);
+    setListChoices(leftPin, edited);
+    editedChoices = readChoices(edited);
+  }
+}
+
+Conversion ListToListConverter::convert(Side changed) {
+  // A choice is checked against the list opposite to the side that changed.
+  passValue = getInt(pinOf(changed));
+  if (checkValid) passValue = snapToChoice(changed == Side::Left ? sourceChoices : editedChoices, passValue);
+  return {PinValue::integer(passValue), PinValue::integer(passValue)};
+}
+
+void ListToListConverter::onPinConnected(int32_t pin) {
+  if (pin == leftPin) return;
+  GuardScope scope(guard);
+  setText(listChoicesPin, sourceText());
+  setListChoices(leftPin, getText(listChoicesPin));
+  readBothLists();
+  const int32_t first = sourceChoices[0].valueNumber;
+  setInt(rightPin, first);
+  setInt(leftPin, first);
+}
+
+void ListToListConverter::onPinDisconnected(int32_t pin) {
+  if (pin == leftPin) return;
+  GuardScope scope(guard);
+  setListChoices(leftPin, mixedCaseNoListName);
+  setText(listChoicesPin, mixedCaseNoListName);
+  readBothLists();
+  setInt(rightPin, 0);
+  setInt(leftPin, 0);
+}
+
+}  // namespace zol
