@@ -49,8 +49,11 @@ void ReadingListConverter::onPinConnected(int32_t pin) {
   if (pin != leftPin) rebuildList();
 }
 
+// Only the List pin's own wire takes the list away; dropping it when some other wire goes (a button on
+// Update, a text on a parameter) would make the next conversion pick from the placeholder while the
+// list is still connected.
 void ReadingListConverter::onPinDisconnected(int32_t pin) {
-  if (pin != leftPin) dropList();
+  if (pin == listPinIndex) dropList();
 }
 
 void ReadingListConverter::rebuildList() {

@@ -11,8 +11,10 @@
 //   };
 // The base reads "Update" and rebuilds the list at open (after readParameters), on a connection of
 // any pin but pin 1, on a List pin change while noList, and after every handled pin change while
-// updateList is on. Override listRebuilt() for work that follows every rebuild, dropList() for what a
-// disconnection does; call rebuildList() wherever a module reads its list at other moments.
+// updateList is on. A disconnection of the List pin itself calls dropList() (by default the placeholder,
+// no pin written); disconnections of other pins keep the list. Override listRebuilt() for work that
+// follows every rebuild, dropList() or onPinDisconnected() for what a disconnection does; call
+// rebuildList() wherever a module reads its list at other moments.
 #pragma once
 
 #include <cstdint>
@@ -77,7 +79,7 @@ protected:
   void rebuildList();
   // After every rebuildList.
   virtual void listRebuilt() {}
-  // A pin other than pin 1 was disconnected: by default the placeholder, no pin written.
+  // The List pin was disconnected: by default the placeholder, no pin written.
   virtual void dropList();
   // The Update pin as a boolean; false when the host does not hold it (a patch older than the pin).
   bool readUpdatePin();
