@@ -14,13 +14,19 @@ int32_t readInteger(std::string_view text);
 
 // A decimal reading in the manner of strtod in the C locale, with "d" or "D" accepted as the exponent
 // letter; no hexadecimal, infinity or not-a-number forms; a text that starts with no number gives 0.
+// Correctly rounded; beyond the double range gives +-infinity (as strtod's HUGE_VAL), below half the
+// smallest denormal a zero of the number's sign ("-0" gives -0.0). Texts of any length are read in
+// one scan without allocating.
 double readReal(std::string_view text);
 
 // Decimal digits of n, "-" before negative numbers.
 std::string integerToText(int32_t n);
 
 // A 32-bit float with 10 significant digits: fixed form from 0.1 up to below 1e10, exponent form
-// ("1.e+010", "5.000000075e-002") outside it; trailing zeros dropped, the decimal point kept.
+// ("1.e+010", "5.000000075e-002") outside it; trailing zeros dropped, the decimal point kept, except
+// that a value with all ten digits before the point has none ("1000000000"). Exact ties at the
+// eleventh digit round away from zero, as the Windows C runtime does; -0.0 gives "-0."; infinities
+// and NaN give "inf", "-inf" and "nan".
 std::string floatToText(float f);
 
 // The text floatToText writes for the value 0.d1d2d3... times ten to the power decimalPoint, where
