@@ -12,8 +12,8 @@
 
 namespace zol::list_testing {
 
-inline constexpr std::array<host::ReportMode, 3> allReportModes = {
-    host::ReportMode::Always, host::ReportMode::OnChange, host::ReportMode::Never};
+inline constexpr std::array<host::ReportMode, 3> allReportModes = {host::ReportMode::Always, host::ReportMode::OnChange,
+                                                                   host::ReportMode::Never};
 
 // For failure messages.
 std::string describe(host::ReportMode mode);

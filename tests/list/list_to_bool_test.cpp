@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -74,10 +75,11 @@ TEST_F(ListToBool, NewModuleWritesPassingModeBeforeDeclaringTheOtherPins) {
                                     {0, 3, "Value if TRUE"},
                                     {0, 3, "Other choices are "},
                                     {1, 3, "List Choices"}});
-  EXPECT_THAT(module.takeWrites(),
-              ElementsAre("0=0", "1=0", "2=0", "3=0", "4=0", "5=0", "6=\"False=FALSE,True=TRUE\"", passingModeChoicesWrite,
-                          "5:choices=\"FALSE,TRUE\"", "1:choices=\"False=FALSE,True=TRUE\"", "1:choices=\"False,True\"",
-                          "3:choices=\"False,True\"", "4:choices=\"False,True\"", "3=0", "4=1", "3=0", "4=1"));
+  EXPECT_THAT(
+      module.takeWrites(),
+      ElementsAre("0=0", "1=0", "2=0", "3=0", "4=0", "5=0", "6=\"False=FALSE,True=TRUE\"", passingModeChoicesWrite,
+                  "5:choices=\"FALSE,TRUE\"", "1:choices=\"False=FALSE,True=TRUE\"", "1:choices=\"False,True\"",
+                  "3:choices=\"False,True\"", "4:choices=\"False,True\"", "3=0", "4=1", "3=0", "4=1"));
   // The value of pin 0 is set while only pin 0 is declared.
   std::vector<std::string> order;
   for (const host::TranscriptEntry& entry : host.transcript()) {
@@ -110,9 +112,9 @@ TEST_F(ListToBool, EveryRebuildSetsTheTwoWordsToTheFirstFalseAndFirstTrueEntries
       {"Aye=TRUE,Nay=FALSE", 0, 1, 0},
       {"Red,Green=yes,Blue", 0, 0, 1},
       {"Red,Green=yes,Blue", 1, 0, 0},  // no FALSE entry: position 0
-      {"a=1,b=2,c=on", 0, 0, 0},         // all TRUE
-      {"a,b,c,d", 0, 0, 3},              // all FALSE: the last position
-      {",,,", 1, 0, 0},                   // the placeholder alone
+      {"a=1,b=2,c=on", 0, 0, 0},        // all TRUE
+      {"a,b,c,d", 0, 0, 3},             // all FALSE: the last position
+      {",,,", 1, 0, 0},                 // the placeholder alone
   };
   for (const auto& c : cases) {
     host::Module& module = add();
@@ -240,19 +242,21 @@ TEST_F(ListToBool, ConnectionRebuildsWithoutTheGuardSoReportsResendTheLastChoice
   }
 }
 
-TEST_F(ListToBool, ChangedWordsAreReportedOnConnectionInEveryReportingMode) {
-  for (const host::ReportMode mode : {host::ReportMode::Always, host::ReportMode::OnChange}) {
+TEST_F(ListToBool, ReportsOfTheResetWordsOnConnectionMoveTheList) {
+  for (const host::ReportMode mode : list_testing::allReportModes) {
     host::Host reporting(mode);
     host::Module& module = reporting.add(testing::library("zol_gl2gb"));
     module.setInt(0, 4);  // L<-R w/FB
     module.setBool(2, true);
     module.setInt(4, 0);  // the user makes False the TRUE word: the re-send writes position 0
+    ASSERT_EQ(module.intValue(1), 0);
     module.takeWrites();
-    module.connectList(0, "", 4);  // a connection rebuilds and resets the words
+    module.connectList(0, "", 4);  // a connection rebuilds and resets the TRUE word to True
     const auto writes = module.takeWrites();
-    ASSERT_FALSE(writes.empty()) << list_testing::describe(mode);
-    // The last report sees "Value if TRUE" back at True.
-    EXPECT_EQ(writes.back(), "1=1") << list_testing::describe(mode);
+    const bool reported = std::find(writes.begin(), writes.end(), "1=1") != writes.end();
+    // Only a reporting host runs the pin-change step that brings the list to the new word.
+    EXPECT_EQ(reported, mode != host::ReportMode::Never) << list_testing::describe(mode);
+    EXPECT_EQ(module.intValue(1), mode != host::ReportMode::Never ? 1 : 0) << list_testing::describe(mode);
   }
 }
 
@@ -284,9 +288,9 @@ TEST_F(ListToBool, RestoredOpenWritesNoDefaultsButResetsTheWords) {
   host::Host quiet(host::ReportMode::Never);
   host::Module& restored = quiet.restore(testing::library("zol_gl2gb"), saved);
   EXPECT_THAT(restored.takeWrites(),
-              ElementsAre(passingModeChoicesWrite, "5:choices=\"FALSE,TRUE\"",
-                          "1:choices=\"Aye=TRUE,Nay=FALSE,Maybe\"", "1:choices=\"Aye,Nay,Maybe\"",
-                          "3:choices=\"Aye,Nay,Maybe\"", "4:choices=\"Aye,Nay,Maybe\"", "3=0", "4=2", "4=0", "3=1"));
+              ElementsAre(passingModeChoicesWrite, "5:choices=\"FALSE,TRUE\"", "1:choices=\"Aye=TRUE,Nay=FALSE,Maybe\"",
+                          "1:choices=\"Aye,Nay,Maybe\"", "3:choices=\"Aye,Nay,Maybe\"", "4:choices=\"Aye,Nay,Maybe\"",
+                          "3=0", "4=2", "4=0", "3=1"));
   restored.setInt(1, 2);  // Maybe is TRUE since "Other choices are" TRUE came back; L<->R came back
   EXPECT_THAT(restored.takeWrites(), ElementsAre("2=1"));
 }

@@ -104,13 +104,13 @@ TEST_F(ListToList, AboutTextAndName) {
 TEST_F(ListToList, NewModuleDeclaresPinsWritesDefaultsAndShowsAnEmptyLeftList) {
   host::Module& module = host.add(testing::library("zol_gl2gl"));
   list_testing::expectPins(module, {{0, 3, "Passing Mode"},
-                               {0, 0, "List"},
-                               {0, 1, "List"},
-                               {4, 3, "Check For Valid Choice"},
-                               {1, 0, "List Choices"},
-                               {4, 0, "Update"}});
-  EXPECT_THAT(module.takeWrites(), ElementsAre("0=0", "1=0", "2=0", "3=1", "4=\"\"", "5=0", passingModeChoicesWrite,
-                                               "1:choices=\"\""));
+                                    {0, 0, "List"},
+                                    {0, 1, "List"},
+                                    {4, 3, "Check For Valid Choice"},
+                                    {1, 0, "List Choices"},
+                                    {4, 0, "Update"}});
+  EXPECT_THAT(module.takeWrites(),
+              ElementsAre("0=0", "1=0", "2=0", "3=1", "4=\"\"", "5=0", passingModeChoicesWrite, "1:choices=\"\""));
   // Both lists read as "<No List>" = 0: any choice snaps to 0.
   module.setInt(0, 2);
   module.setInt(1, 7);
@@ -167,8 +167,8 @@ TEST_F(ListToList, CheckMatchesEachSideAgainstTheOppositeList) {
 
 TEST_F(ListToList, CheckSnapsToTheNearestSourceValue) {
   host::Module& module = addConnected("x=5,y=10", 0, true);
-  for (const auto& [chosen, sent] : std::vector<std::pair<int32_t, int32_t>>{
-           {0, 5}, {7, 5}, {8, 10}, {INT32_MIN, 5}, {INT32_MAX, 10}}) {
+  for (const auto& [chosen, sent] :
+       std::vector<std::pair<int32_t, int32_t>>{{0, 5}, {7, 5}, {8, 10}, {INT32_MIN, 5}, {INT32_MAX, 10}}) {
     module.setInt(1, chosen);
     EXPECT_THAT(module.takeWrites(), ElementsAre("2=" + std::to_string(sent))) << chosen;
   }
@@ -206,12 +206,19 @@ TEST_F(ListToList, ConnectionRewritesBothListsUnderTheGuard) {
   }
 }
 
-TEST_F(ListToList, ConnectingAnyOtherPinAlsoResetsListChoices) {
+TEST_F(ListToList, WiresOfOtherPinsKeepTheEditedListChoices) {
   host::Module& module = addConnected("a,b,c", 0, true);
   module.setText(4, "c=2");
+  module.setInt(1, 2);
   module.takeWrites();
-  module.connectList(5, "", 0);  // e.g. a switch wired to Update
-  EXPECT_THAT(module.takeWrites(), ElementsAre("4=\"a,b,c\"", "1:choices=\"a,b,c\"", "2=0", "1=0"));
+  for (const int32_t pin : {0, 3, 5}) {
+    module.connectList(pin, "", module.intValue(pin));  // e.g. a button wired to Update
+    module.disconnect(pin);
+  }
+  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_EQ(module.text(4), "c=2");
+  EXPECT_EQ(module.choices(1), "c=2");
+  EXPECT_EQ(module.intValue(1), 2);
 }
 
 // A module saved with an empty "List Choices" while its right pin offers 'a,b,c'.
@@ -266,7 +273,7 @@ TEST_F(ListToList, UpdateReadsTheSourceButLeavesEditedChoicesAlone) {
   module.changeConnectedChoices(2, "x=5,y=10");
   module.setInt(1, 7);
   EXPECT_THAT(module.takeWrites(), ElementsAre("1:choices=\"b=1\"", "2=2"));  // the old source 0, 1, 2
-  module.setBool(5, true);  // reads the source at once and re-sends
+  module.setBool(5, true);                                                    // reads the source at once and re-sends
   EXPECT_THAT(module.takeWrites(), ElementsAre("2=5"));
   EXPECT_EQ(module.text(4), "b=1");
 }

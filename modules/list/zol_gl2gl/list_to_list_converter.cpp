@@ -107,8 +107,10 @@ Conversion ListToListConverter::convert(Side changed) {
   return {PinValue::integer(passValue), PinValue::integer(passValue)};
 }
 
+// Only the source list's own wire rewrites the lists. Wiring a button to Update or a text to "List
+// Choices" must not throw away the user's edited list or move both choices to the first entry.
 void ListToListConverter::onPinConnected(int32_t pin) {
-  if (pin == leftPin) return;
+  if (pin != rightPin) return;
   GuardScope scope(guard);
   setText(listChoicesPin, sourceText());
   setListChoices(leftPin, getText(listChoicesPin));
@@ -119,7 +121,7 @@ void ListToListConverter::onPinConnected(int32_t pin) {
 }
 
 void ListToListConverter::onPinDisconnected(int32_t pin) {
-  if (pin == leftPin) return;
+  if (pin != rightPin) return;
   GuardScope scope(guard);
   setListChoices(leftPin, mixedCaseNoListName);
   setText(listChoicesPin, mixedCaseNoListName);
