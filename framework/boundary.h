@@ -19,8 +19,8 @@ namespace zol {
 
 // The host's request entry, and the signature of both record dispatchers. The result is wide enough
 // to carry an address (GetText, audio opcode 13).
-using HostCallback = intptr_t(ZOL_CDECL*)(void* record, int32_t opcode, int32_t index, int32_t value,
-                                          void* pointer, float floatValue);
+using HostCallback = intptr_t(ZOL_CDECL*)(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
+                                          float floatValue);
 
 // Wide list-choices texts are UTF-16 code units on both targets (wchar_t on Windows is 16 bits).
 using WideChar = char16_t;

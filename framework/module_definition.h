@@ -42,6 +42,6 @@ extern const ModuleDefinition thisModule;
 // Defines the deliverable's module. Usage:
 //   ZOL_DEFINE_MODULE(ListToTextConverter, "ZOL GuiList2GuiText",
 //                     ZOL_ABOUT("ZOL GuiList To GuiText - v1.1.0", "16-Dec-05", "First paragraph.", ...));
-#define ZOL_DEFINE_MODULE(GuiClass, moduleName, aboutText)                                          \
+#define ZOL_DEFINE_MODULE(GuiClass, moduleName, aboutText)                                                 \
   const ::zol::ModuleDefinition zol::thisModule = {moduleName, aboutText, &::zol::makeGuiModule<GuiClass>, \
                                                    &::zol::makeAudioModule<>}

@@ -90,7 +90,8 @@ std::string Module::choices(int32_t pin) const { return wideToAnsi(this->pin(pin
 std::vector<SavedPin> Module::savePins() const {
   std::vector<SavedPin> saved;
   for (const Pin& pin : pins_) {
-    saved.push_back({pin.dataType, pin.direction, pin.name, pin.storage->bits, pin.storage->text, pin.storage->choices});
+    saved.push_back(
+        {pin.dataType, pin.direction, pin.name, pin.storage->bits, pin.storage->text, pin.storage->choices});
   }
   return saved;
 }
@@ -372,8 +373,7 @@ intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t 
 }
 
 void Host::afterWrite(Module& module, int32_t pin, bool changed) {
-  const bool reportBack =
-      reportMode == ReportMode::Always || (reportMode == ReportMode::OnChange && changed);
+  const bool reportBack = reportMode == ReportMode::Always || (reportMode == ReportMode::OnChange && changed);
   if (!reportBack && !changed) return;
   if (depth_ >= maxDepth) {
     note(module.id(), "reports nested deeper than " + std::to_string(maxDepth) + " calls: a report loop");
@@ -419,8 +419,8 @@ std::string Host::describeWrite(const TranscriptEntry& entry, const Module& modu
   const std::string missing = entry.result == -1 ? " (no such pin)" : "";
   switch (entry.opcode) {
     case static_cast<int32_t>(GuiRequest::SetValue): {
-      const bool isFloat = module.holdsPin(entry.index) &&
-                           module.pin(entry.index).dataType == static_cast<int32_t>(PinDataType::Float);
+      const bool isFloat =
+          module.holdsPin(entry.index) && module.pin(entry.index).dataType == static_cast<int32_t>(PinDataType::Float);
       return pin + "=" + (isFloat ? formatFloat(entry.floatValue) : std::to_string(entry.value)) + missing;
     }
     case static_cast<int32_t>(GuiRequest::SetText): return pin + "=" + quoted(entry.text) + missing;

@@ -59,9 +59,9 @@ struct PinDeclaration {
   PinDataType dataType;
   PinDirection direction;
   const char* name;
-  int32_t defaultInt = 0;       // list, bool and int pins
-  float defaultFloat = 0.0f;    // float pins
-  const char* defaultText = ""; // text pins
+  int32_t defaultInt = 0;         // list, bool and int pins
+  float defaultFloat = 0.0f;      // float pins
+  const char* defaultText = "";   // text pins
   const char* choices = nullptr;  // list parameters: choices text set at every open
 };
 

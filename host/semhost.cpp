@@ -1,0 +1,330 @@
+// semhost: try modules without the host. Loads one or more .sem files, shows their pins, and plays
+// the user: every action after the files changes a pin, wires pins or lists, and prints what the
+// modules wrote in answer.
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "choice_list.h"
+#include "host.h"
+#include "library.h"
+
+namespace {
+
+using zol::host::Host;
+using zol::host::Library;
+using zol::host::Module;
+
+constexpr const char* usage = R"(Usage: semhost [--report always|changes|never] MODULE.sem... [ACTION...]
+
+Loads each module, opens it as a new module and prints its name, about text and pins.
+Then performs the actions in order and prints what the modules wrote after each one.
+
+A PIN is an index or an exact pin name, optionally preceded by the module's number and a
+colon when several modules are loaded ("2:List", "1:3"); without a number it means module 1.
+
+Actions:
+  set PIN VALUE           the user changes a pin: an integer, a float, true/false for bool
+                          pins, any text for text pins, a choice (by its text or number) for
+                          list pins
+  wire PIN PIN            wires the second pin to the first (both modules are told)
+  connect PIN CHOICES [N] wires a list pin to a list control offering CHOICES, on choice N
+  disconnect PIN          removes the wire of a pin
+  show                    prints the pins of every module again
+
+Options:
+  --report MODE   how a module's own writes are reported back to it: always (default),
+                  changes (only when the value changed) or never
+  --help          this text
+
+Example:
+  semhost zol_gf2gi.sem set "Rounding Mode" "Round Up" set Float 2.1
+  semhost zol_gl2gt.sem zol_gt2gl.sem wire 1:List 2:List set 2:Text two
+)";
+
+class UsageError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+const char* typeName(int32_t dataType) {
+  switch (dataType) {
+    case 0: return "list";
+    case 1: return "text";
+    case 4: return "bool";
+    case 6: return "float";
+    case 8: return "int";
+    default: return "?";
+  }
+}
+
+const char* directionName(int32_t direction) {
+  switch (direction) {
+    case 0: return "input";
+    case 1: return "output";
+    case 3: return "parameter";
+    default: return "?";
+  }
+}
+
+struct Session {
+  // Libraries first: they must outlive the host, which closes its modules when it goes.
+  std::vector<std::unique_ptr<Library>> libraries;
+  Host host;
+  std::vector<Module*> modules;
+  std::vector<std::string> files;
+
+  std::string label(const Module& module) const {
+    const size_t number = static_cast<size_t>(module.id());
+    return modules.size() > 1 ? std::to_string(number) + ":" : std::string();
+  }
+
+  std::string valueText(const Module& module, int32_t pin) const {
+    const auto& held = module.pin(pin);
+    switch (held.dataType) {
+      case 1: return "\"" + module.text(pin) + "\"";
+      case 6: return zol::host::formatFloat(module.floatValue(pin));
+      case 4: return module.boolValue(pin) ? "true" : "false";
+      case 0: {
+        const int32_t number = module.intValue(pin);
+        const auto list = zol::parseNumberedChoices(module.choices(pin), false, false, true, zol::ValueWidth::Bits32);
+        const int32_t position = list.findNumber(number);
+        return std::to_string(number) + (position >= 0 ? " (" + list[position].name + ")" : std::string());
+      }
+      default: return std::to_string(module.intValue(pin));
+    }
+  }
+
+  void printPins(const Module& module, size_t index) const {
+    std::printf("%s  (%s)\n", module.library().moduleName().c_str(), files[index].c_str());
+    std::printf("  %-4s %-28s %-6s %-10s %-24s %s\n", "pin", "name", "type", "direction", "value", "choices");
+    for (int32_t pin = 0; pin < module.pinCount(); ++pin) {
+      const auto& held = module.pin(pin);
+      const std::string name = "\"" + held.name + "\"";
+      std::printf("  %-4d %-28s %-6s %-10s %-24s %s\n", pin, name.c_str(), typeName(held.dataType),
+                  directionName(held.direction), valueText(module, pin).c_str(),
+                  held.dataType == 0 ? module.choices(pin).c_str() : "");
+    }
+  }
+
+  void printWrites() {
+    bool any = false;
+    for (Module* module : modules) {
+      for (const std::string& write : module->takeWrites()) {
+        const auto equals = write.find_first_of("=:");
+        const int32_t pin = std::atoi(write.substr(0, equals).c_str());
+        const std::string name = module->holdsPin(pin) ? "\"" + module->pin(pin).name + "\"" : "?";
+        // "2=7" becomes 'pin 2 "Int" = 7'; "1:choices=..." becomes 'pin 1 "List" choices = ...'.
+        std::string rest = write.substr(equals + 1);
+        if (write[equals] == ':')
+          rest.replace(rest.find('='), 1, " = ");
+        else
+          rest = "= " + rest;
+        std::printf("  %spin %s %s %s\n", label(*module).c_str(), write.substr(0, equals).c_str(), name.c_str(),
+                    rest.c_str());
+        any = true;
+      }
+    }
+    if (!any) std::printf("  (nothing written)\n");
+  }
+
+  // "2:List" -> module 2, pin "List"; "List" -> module 1.
+  std::pair<Module*, int32_t> findPin(const std::string& reference) const {
+    Module* module = modules.front();
+    std::string pinName = reference;
+    const auto colon = reference.find(':');
+    if (colon != std::string::npos && colon > 0) {
+      size_t number = 0;
+      const auto* begin = reference.data();
+      const auto parsed = std::from_chars(begin, begin + colon, number);
+      if (parsed.ec == std::errc() && parsed.ptr == begin + colon) {
+        if (number < 1 || number > modules.size()) {
+          throw UsageError("there is no module " + std::to_string(number) + " (" + std::to_string(modules.size()) +
+                           " loaded)");
+        }
+        module = modules[number - 1];
+        pinName = reference.substr(colon + 1);
+      }
+    }
+    const int32_t pin = module->findPin(pinName);
+    if (pin < 0) {
+      std::string names;
+      for (int32_t i = 0; i < module->pinCount(); ++i)
+        names += (i ? ", " : "") + std::to_string(i) + " \"" + module->pin(i).name + "\"";
+      throw UsageError("module " + std::to_string(module->id()) + " (" + module->library().moduleName() +
+                       ") has no pin \"" + pinName + "\" (or the name is not unique); its pins: " + names);
+    }
+    return {module, pin};
+  }
+};
+
+template <class Number>
+bool parseWhole(const std::string& text, Number& value) {
+  const auto* end = text.data() + text.size();
+  const auto parsed = std::from_chars(text.data(), end, value);
+  return !text.empty() && parsed.ec == std::errc() && parsed.ptr == end;
+}
+
+void setPin(Module& module, int32_t pin, const std::string& value) {
+  const auto& held = module.pin(pin);
+  const std::string what =
+      "\"" + value + "\" is not a valid value for pin \"" + held.name + "\" (" + typeName(held.dataType) + ")";
+  switch (held.dataType) {
+    case 1: module.setText(pin, value); return;
+    case 6: {
+      float number = 0.0f;
+      if (!parseWhole(value, number)) throw UsageError(what);
+      module.setFloat(pin, number);
+      return;
+    }
+    case 4:
+      if (value == "true" || value == "1" || value == "TRUE") {
+        module.setBool(pin, true);
+      } else if (value == "false" || value == "0" || value == "FALSE") {
+        module.setBool(pin, false);
+      } else {
+        throw UsageError(what + "; use true or false");
+      }
+      return;
+    case 0: {
+      const auto list = zol::parseNumberedChoices(module.choices(pin), false, false, true, zol::ValueWidth::Bits32);
+      const int32_t position = list.findKey(value);
+      int32_t number = 0;
+      if (position >= 0) {
+        number = list[position].valueNumber;
+      } else if (!parseWhole(value, number)) {
+        throw UsageError(what + "; the choices are: " + module.choices(pin));
+      }
+      module.setInt(pin, number);
+      return;
+    }
+    default: {
+      int32_t number = 0;
+      if (!parseWhole(value, number)) throw UsageError(what);
+      module.setInt(pin, number);
+      return;
+    }
+  }
+}
+
+int run(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  zol::host::ReportMode reportMode = zol::host::ReportMode::Always;
+  size_t next = 0;
+  while (next < arguments.size() && arguments[next].rfind("--", 0) == 0) {
+    const std::string& option = arguments[next];
+    if (option == "--help") {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+    if (option == "--report" && next + 1 < arguments.size()) {
+      const std::string& mode = arguments[next + 1];
+      if (mode == "always") {
+        reportMode = zol::host::ReportMode::Always;
+      } else if (mode == "changes") {
+        reportMode = zol::host::ReportMode::OnChange;
+      } else if (mode == "never") {
+        reportMode = zol::host::ReportMode::Never;
+      } else {
+        throw UsageError("--report takes always, changes or never, not \"" + mode + "\"");
+      }
+      next += 2;
+      continue;
+    }
+    throw UsageError("unknown option " + option);
+  }
+
+  Session session;
+  session.host.reportMode = reportMode;  // set before any module exists
+  const auto isAction = [](const std::string& word) {
+    return word == "set" || word == "wire" || word == "connect" || word == "disconnect" || word == "show";
+  };
+  while (next < arguments.size() && !isAction(arguments[next])) {
+    std::string error;
+    auto library = Library::load(arguments[next], error);
+    if (!library) throw std::runtime_error(error);
+    session.files.push_back(arguments[next]);
+    session.libraries.push_back(std::move(library));
+    ++next;
+  }
+  if (session.libraries.empty()) throw UsageError("no module given");
+
+  for (size_t i = 0; i < session.libraries.size(); ++i) {
+    Module& module = session.host.add(*session.libraries[i]);
+    module.takeWrites();
+    session.modules.push_back(&module);
+    if (i > 0) std::printf("\n");
+    std::printf("%s\n\n", session.libraries[i]->aboutText().c_str());
+    session.printPins(module, i);
+  }
+
+  const auto need = [&](size_t count, const std::string& action) {
+    if (next + count > arguments.size()) {
+      throw UsageError(action + " needs " + std::to_string(count) + (count == 1 ? " argument" : " arguments"));
+    }
+  };
+  while (next < arguments.size()) {
+    const std::string action = arguments[next++];
+    if (action == "show") {
+      for (size_t i = 0; i < session.modules.size(); ++i) {
+        std::printf("\n");
+        session.printPins(*session.modules[i], i);
+      }
+      continue;
+    }
+    if (action == "set") {
+      need(2, action);
+      auto [module, pin] = session.findPin(arguments[next]);
+      std::printf("\n> set %s%s \"%s\" to %s\n", session.label(*module).c_str(), std::to_string(pin).c_str(),
+                  module->pin(pin).name.c_str(), arguments[next + 1].c_str());
+      setPin(*module, pin, arguments[next + 1]);
+      next += 2;
+    } else if (action == "wire") {
+      need(2, action);
+      auto [first, firstPin] = session.findPin(arguments[next]);
+      auto [second, secondPin] = session.findPin(arguments[next + 1]);
+      std::printf("\n> wire %s%d to %s%d\n", session.label(*second).c_str(), secondPin, session.label(*first).c_str(),
+                  firstPin);
+      session.host.wire(*first, firstPin, *second, secondPin);
+      next += 2;
+    } else if (action == "connect") {
+      need(2, action);
+      auto [module, pin] = session.findPin(arguments[next]);
+      int32_t value = 0;
+      size_t used = 2;
+      if (next + 2 < arguments.size() && parseWhole(arguments[next + 2], value)) used = 3;
+      std::printf("\n> connect %s%d to a list offering \"%s\"\n", session.label(*module).c_str(), pin,
+                  arguments[next + 1].c_str());
+      module->connectList(pin, arguments[next + 1], value);
+      next += used;
+    } else if (action == "disconnect") {
+      need(1, action);
+      auto [module, pin] = session.findPin(arguments[next]);
+      std::printf("\n> disconnect %s%d\n", session.label(*module).c_str(), pin);
+      module->disconnect(pin);
+      next += 1;
+    } else {
+      throw UsageError("unknown action \"" + action + "\"");
+    }
+    session.printWrites();
+  }
+  for (const std::string& fault : session.host.faults()) std::printf("fault: %s\n", fault.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "semhost: %s\n(semhost --help tells how to use it)\n", error.what());
+    return 2;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "semhost: %s\n", error.what());
+    return 1;
+  }
+}
