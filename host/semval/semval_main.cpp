@@ -1,7 +1,146 @@
-// semval: validates .sem modules against what a module owes the host.
-#include <cstdio>
+// semval PLUGIN.sem... [--seed N] [--strictness 1..5] [--json FILE] [--check NAME]... [--timeout SECONDS]
+//
+// Loads each module in child processes, runs every check on it and prints a table per module. The
+// exit code is 0 only when every check passed.
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-  std::fputs("semval: not ready yet\n", stderr);
-  return 2;
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "checks.h"
+#include "isolation.h"
+#include "report.h"
+
+namespace {
+
+using namespace zol::semval;
+
+void printUsage(std::ostream& out) {
+  out << "usage: semval PLUGIN.sem... [--seed N] [--strictness 1..5] [--json FILE] [--check NAME]...\n"
+         "              [--timeout SECONDS] [--verbose] [--list-checks]\n"
+         "  --seed N          numbers for random values and sequences; the same seed repeats a run\n"
+         "  --strictness L    1 (quick) to 5 (thorough), default 3\n"
+         "  --json FILE       also write the results for tools\n"
+         "  --check NAME      run only this check (may be given more than once)\n"
+         "  --timeout S       a check without a verdict after S seconds has hung\n"
+         "  --verbose         show every note and the children's error output\n"
+         "exit code: 0 when every check passed, 1 when one did not, 2 on a usage error\n";
+}
+
+bool parseNumber(const std::string& text, uint64_t& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtoull(text.c_str(), &end, 10);
+  return end != nullptr && *end == '\0';
+}
+
+uint64_t freshSeed() {
+  const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#if defined(_WIN32)
+  const auto process = static_cast<uint64_t>(_getpid());
+#else
+  const auto process = static_cast<uint64_t>(getpid());
+#endif
+  return (now ^ (process << 32)) % 1000000000ull;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == childMarker) return runChildProcess(argc, argv);
+
+  std::vector<std::string> modules;
+  std::vector<const CheckDefinition*> selected;
+  Settings settings;
+  settings.seed = freshSeed();
+  std::string jsonPath;
+  IsolationOptions options;
+#if defined(_WIN32)
+  options.timeoutSeconds = 600.0;  // Windows builds are often run under emulation
+#endif
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const bool hasValue = i + 1 < argc;
+    uint64_t number = 0;
+    if (argument == "--help" || argument == "-h") {
+      printUsage(std::cout);
+      return 0;
+    } else if (argument == "--list-checks") {
+      for (const CheckDefinition& check : checkCatalogue()) std::cout << check.name << ": " << check.summary << "\n";
+      return 0;
+    } else if (argument == "--seed" && hasValue && parseNumber(argv[i + 1], number)) {
+      settings.seed = number;
+      ++i;
+    } else if (argument == "--strictness" && hasValue && parseNumber(argv[i + 1], number) && number >= 1 &&
+               number <= 5) {
+      settings.strictness = static_cast<int>(number);
+      ++i;
+    } else if (argument == "--timeout" && hasValue && parseNumber(argv[i + 1], number) && number > 0) {
+      options.timeoutSeconds = static_cast<double>(number);
+      ++i;
+    } else if (argument == "--json" && hasValue) {
+      jsonPath = argv[++i];
+    } else if (argument == "--check" && hasValue) {
+      const CheckDefinition* check = findCheck(argv[++i]);
+      if (check == nullptr) {
+        std::cerr << "semval: no check named \"" << argv[i] << "\" (see --list-checks)\n";
+        return 2;
+      }
+      selected.push_back(check);
+    } else if (argument == "--verbose") {
+      options.verbose = true;
+    } else if (argument.rfind("--", 0) == 0) {
+      std::cerr << "semval: unknown or incomplete option " << argument << "\n";
+      printUsage(std::cerr);
+      return 2;
+    } else {
+      modules.push_back(argument);
+    }
+  }
+  if (modules.empty()) {
+    printUsage(std::cerr);
+    return 2;
+  }
+  if (selected.empty()) {
+    for (const CheckDefinition& check : checkCatalogue()) selected.push_back(&check);
+  }
+  options.settings = settings;
+
+  std::cout << "semval: " << modules.size() << " module(s), " << selected.size() << " checks, seed " << settings.seed
+            << ", strictness " << settings.strictness << "\n\n";
+  std::vector<Job> jobs;
+  for (const std::string& module : modules) {
+    for (const CheckDefinition* check : selected) jobs.push_back({module, check});
+  }
+  std::vector<ModuleReport> reports(modules.size());
+  for (size_t m = 0; m < modules.size(); ++m) reports[m].path = modules[m];
+  runIsolated(jobs, options, [&](size_t index, CheckResult result) {
+    const size_t module = index / selected.size();
+    reports[module].checks.push_back(std::move(result));
+    if (reports[module].checks.size() == selected.size()) printModuleTable(std::cout, reports[module], options.verbose);
+    std::cout.flush();
+  });
+
+  size_t passed = 0;
+  for (const ModuleReport& report : reports) passed += report.passed() ? 1u : 0u;
+  std::cout << "semval: " << passed << " of " << reports.size() << " module(s) passed every check (seed "
+            << settings.seed << ")\n";
+  if (!jsonPath.empty()) {
+    std::ofstream json(jsonPath, std::ios::binary);
+    json << toJson(reports, settings);
+    if (!json) {
+      std::cerr << "semval: cannot write " << jsonPath << "\n";
+      return 2;
+    }
+  }
+  return passed == reports.size() ? 0 : 1;
 }
