@@ -1,0 +1,125 @@
+#include "bool_to_list_converter.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace zol {
+namespace {
+
+constexpr int32_t boolPinIndex = leftPin;
+constexpr int32_t valueIfFalsePin = 3;
+constexpr int32_t valueIfTruePin = 4;
+constexpr int32_t otherChoicesPin = 5;
+constexpr int32_t updatePin = 6;
+
+constexpr std::array<PinDeclaration, 7> boolToListPins = {
+    passingModePinDeclaration(),
+    boolPin(PinDirection::Input, "Bool"),
+    listPin(PinDirection::Output, "List"),
+    listPin(PinDirection::Parameter, "Value if FALSE"),
+    listPin(PinDirection::Parameter, "Value if TRUE"),
+    listPin(PinDirection::Parameter, "Other choices are ", 0, "FALSE,TRUE"),
+    updatePinDeclaration(),
+};
+
+}  // namespace
+
+bool listValueToBool(int32_t listValue, const BoolChoices& boolChoices) {
+  bool truth = boolChoices.otherTrue;
+  if (listValue == boolChoices.valueIfTrue) truth = true;
+  if (listValue == boolChoices.valueIfFalse) truth = false;
+  return truth;
+}
+
+int32_t boolToListValue(bool truth, const BoolChoices& boolChoices) {
+  return truth ? boolChoices.valueIfTrue : boolChoices.valueIfFalse;
+}
+
+int32_t trueChoicePosition(const ChoiceList& choices) { return std::min(choices.count() - 1, 1024); }
+
+BoolToListConverter::BoolToListConverter() : ReadingListConverter(boolToListPins, updatePin, false) {}
+
+void BoolToListConverter::onOpen(bool restored) {
+  GuiModuleBase::onOpen(restored);
+  if (!restored) {
+    choices = numberedPlaceholderList(ValueWidth::Bits16);
+    noList = true;
+    // Pin 0 is written before the other pins exist, outside the guard.
+    registerPin(boolToListPins[0].dataType, boolToListPins[0].direction, boolToListPins[0].name);
+    setInt(passingModePin, 0);
+    for (size_t index = 1; index < boolToListPins.size(); ++index) {
+      registerPin(boolToListPins[index].dataType, boolToListPins[index].direction, boolToListPins[index].name);
+    }
+    guard = true;
+    for (int32_t index = boolPinIndex; index <= updatePin; ++index) setInt(index, 0);
+  }
+  noList = false;
+  setParameterChoices();
+  boolChoices_.otherTrue = getInt(otherChoicesPin) == 1;
+  // The guard ends before the rebuild: the host's reports of its writes run the pin-change step.
+  guard = false;
+  lastSide = Side::None;
+  passingMode = getInt(passingModePin);
+  readChosenValues();
+  updateList = readUpdatePin();
+  rebuildList();
+}
+
+void BoolToListConverter::readChosenValues() {
+  boolChoices_.valueIfFalse = asSixteenBits(getInt(valueIfFalsePin));
+  boolChoices_.valueIfTrue = asSixteenBits(getInt(valueIfTruePin));
+}
+
+void BoolToListConverter::showNoList(int32_t pin) {
+  setListChoices(pin, noListName);
+  setInt(pin, 0);
+}
+
+// Every reading of the list chooses the first and the last choice anew, whatever the user chose.
+void BoolToListConverter::listRebuilt() {
+  if (noList) {
+    showNoList(valueIfFalsePin);
+    showNoList(valueIfTruePin);
+  } else {
+    bool cut = false;
+    const std::string text = getListChoices(listPinIndex, cut);
+    const std::string shown(wholeEntries(text, cut));
+    setListChoices(valueIfFalsePin, shown);
+    setInt(valueIfFalsePin, choices[0].valueNumber);
+    setListChoices(valueIfTruePin, shown);
+    setInt(valueIfTruePin, choices[trueChoicePosition(choices)].valueNumber);
+  }
+  readChosenValues();
+}
+
+// The list itself stays until the next rebuild; only the two choices show that it is gone.
+void BoolToListConverter::dropList() {
+  showNoList(valueIfFalsePin);
+  showNoList(valueIfTruePin);
+  readChosenValues();
+}
+
+void BoolToListConverter::readParameter(int32_t pin) {
+  switch (pin) {
+    case valueIfFalsePin: boolChoices_.valueIfFalse = asSixteenBits(getInt(valueIfFalsePin)); break;
+    case valueIfTruePin: boolChoices_.valueIfTrue = asSixteenBits(getInt(valueIfTruePin)); break;
+    case otherChoicesPin:
+      boolChoices_.otherTrue = getInt(otherChoicesPin) == 1;
+      rebuildList();
+      break;
+    default: break;
+  }
+}
+
+Conversion BoolToListConverter::convert(Side changed) {
+  if (changed == Side::Left) {
+    const bool truth = getBool(boolPinIndex);
+    return {PinValue::integer(boolToListValue(truth, boolChoices_)), PinValue::boolean(truth)};
+  }
+  // With feedback a choice other than the two chosen ones is replaced by the one for its truth value.
+  const bool truth = listValueToBool(getInt(listPinIndex), boolChoices_);
+  return {PinValue::boolean(truth), PinValue::integer(boolToListValue(truth, boolChoices_))};
+}
+
+}  // namespace zol
