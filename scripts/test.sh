@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs every test: native, native under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
+# targets for a bounded time, the semval validator on every deliverable, and the Windows build under
+# Wine. Installs what is missing first (see scripts/setup.sh).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh || exit 1
+source scripts/wine-env.sh
+
+jobs=${ZOL_JOBS:-$(nproc)}
+failed=()
+step() {  # step NAME COMMAND...: runs a step, remembers a failure, goes on
+  local name=$1
+  shift
+  echo
+  echo "==== $name"
+  local started=$SECONDS
+  if "$@"; then
+    echo "==== $name: passed ($((SECONDS - started)) s)"
+  else
+    echo "==== $name: FAILED ($((SECONDS - started)) s)"
+    failed+=("$name")
+  fi
+}
+configure_and_build() {  # configure_and_build PRESET
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
+}
+run_ctest() {  # run_ctest PRESET
+  ctest --preset "$1" -j "$jobs"
+}
+
+step "native build" configure_and_build native
+step "native tests" run_ctest native
+step "sanitizer build" configure_and_build native-asan
+step "sanitizer tests" run_ctest native-asan
+if [[ -x scripts/run-semval.sh ]]; then
+  step "semval (sanitizers)" scripts/run-semval.sh build/native-asan
+fi
+step "fuzz build" configure_and_build fuzz
+for runner in fuzz/run-*-fuzzers.sh; do
+  [[ -x $runner ]] && step "fuzzing: $(basename "$runner" .sh)" "$runner" build/fuzz "${ZOL_FUZZ_SECONDS:-10}"
+done
+
+step "Windows deliverables build (i686)" configure_and_build win32
+prepare_wine_prefix
+if [[ $ZOL_WINDOWS_TEST_PRESET == win64 ]]; then
+  echo
+  echo "This machine cannot execute 32-bit programs, so 32-bit Wine cannot run here."
+  echo "The i686 deliverables are checked from their files; the Windows tests run as 64-bit"
+  echo "Windows programs built from the same sources under 64-bit Wine."
+  step "Windows deliverables imports and exports" ctest --preset win32 -R deliverable_imports
+  step "Windows build (x86_64)" configure_and_build win64
+fi
+step "Windows tests under Wine ($ZOL_WINDOWS_TEST_PRESET)" run_ctest "$ZOL_WINDOWS_TEST_PRESET"
+if [[ -x scripts/run-semval.sh ]]; then
+  step "semval (Windows, under Wine)" scripts/run-semval.sh "build/$ZOL_WINDOWS_TEST_PRESET" --strictness 1
+fi
+
+echo
+if ((${#failed[@]})); then
+  echo "Failed steps: ${failed[*]}"
+  exit 1
+fi
+echo "All test steps passed."
