@@ -169,8 +169,10 @@ Probe conductProbe(const ScenarioRunner& runner, CheckResult* notes) {
 
 const char* const reportModeNames[] = {"always", "only when changed", "never"};
 
-Probe reportModeProbe(const ScenarioRunner& runner) {
-  return [&runner](const Scenario& scenario) -> std::optional<Finding> {
+// A list converter rebuilds its lists at open and on wiring without the guard, so the reports of
+// those writes rightly run its pin-change step: differences that start there are noted, not failed.
+Probe reportModeProbe(const ScenarioRunner& runner, const ModuleProfile& profile, CheckResult* notes) {
+  return [&runner, &profile, notes](const Scenario& scenario) -> std::optional<Finding> {
     std::vector<Trace> traces;
     for (const auto mode : {host::ReportMode::Always, host::ReportMode::OnChange, host::ReportMode::Never}) {
       Scenario variant = scenario;
@@ -184,10 +186,16 @@ Probe reportModeProbe(const ScenarioRunner& runner) {
         const auto actual = valueWrites(traces[mode].writes[event]);
         if (expected != actual) {
           const std::string when = event == 0 ? "at open" : "after event " + std::to_string(event);
-          return Finding{"writes depend on reports", "writes depend on whether the host reports them back: " + when +
-                                                         ", with reports always the module wrote " +
-                                                         describeWrites(expected) + ", with reports " +
-                                                         reportModeNames[mode] + " " + describeWrites(actual)};
+          const std::string what = "writes depend on whether the host reports them back: " + when +
+                                   ", with reports always the module wrote " + describeWrites(expected) +
+                                   ", with reports " + reportModeNames[mode] + " " + describeWrites(actual);
+          const EventKind kind = event == 0 ? EventKind::Reopen : scenario.events[event - 1].kind;
+          const bool rebuilds = kind == EventKind::Reopen || kind == EventKind::ConnectList ||
+                                kind == EventKind::Disconnect || kind == EventKind::ReopenTruncated;
+          if (!profile.hasListDataPin || !rebuilds) return Finding{"writes depend on reports", what};
+          // From here on the runs rightly differ, so this scenario has nothing more to show.
+          if (notes != nullptr) note(*notes, "a list converter rebuilding its lists: " + what);
+          return std::nullopt;
         }
       }
       const std::string always = "with reports always";
@@ -278,21 +286,36 @@ Probe restoredOpenProbe(const ScenarioRunner& runner, const ModuleProfile& profi
 Event passingMode(int32_t mode) { return Event{EventKind::SetInt, 0, mode, 0, {}}; }
 Event report(int32_t pin) { return Event{EventKind::Report, pin, 0, 0, {}}; }
 
+// One hostile value and the events that deliver it; heavy values (tens of kilobytes) cost enough to
+// be spread over the passing modes rather than repeated in each.
+struct Feed {
+  std::vector<Event> steps;
+  bool heavy = false;
+};
+
 // Hostile values fed to one pin: in every passing mode from both sides, or with modes and sides in
 // rotation at low strictness.
-std::vector<Scenario> feedScenarios(int32_t pin, const std::vector<std::vector<Event>>& values, bool everyModeAndSide) {
+std::vector<Scenario> feedScenarios(int32_t pin, const std::vector<Feed>& values, const Counts& counts) {
   std::vector<Scenario> scenarios;
-  if (everyModeAndSide) {
+  if (counts.everyModeAndSide) {
+    std::vector<std::pair<int32_t, int32_t>> combinations;
     for (int32_t mode = 0; mode < 6; ++mode) {
       for (int32_t side = 1; side <= 2; ++side) {
         if (pin == 0 && mode > 0) break;              // the passing mode is what is being fed
         if (isDataPin(pin) && side != pin) continue;  // feeding the pin makes it the side
-        Scenario scenario;
-        if (pin != 0) scenario.events.push_back(passingMode(mode));
-        scenario.events.push_back(report(side));
-        for (const auto& steps : values) scenario.events.insert(scenario.events.end(), steps.begin(), steps.end());
-        scenarios.push_back(std::move(scenario));
+        combinations.emplace_back(mode, side);
       }
+    }
+    for (size_t c = 0; c < combinations.size(); ++c) {
+      size_t heavyIndex = 0;  // heavy value k goes into combination k modulo their number
+      Scenario scenario;
+      if (pin != 0) scenario.events.push_back(passingMode(combinations[c].first));
+      scenario.events.push_back(report(combinations[c].second));
+      for (const Feed& value : values) {
+        const bool fed = !value.heavy || counts.longByteRepeats || heavyIndex++ % combinations.size() == c;
+        if (fed) scenario.events.insert(scenario.events.end(), value.steps.begin(), value.steps.end());
+      }
+      scenarios.push_back(std::move(scenario));
     }
     return scenarios;
   }
@@ -300,11 +323,13 @@ std::vector<Scenario> feedScenarios(int32_t pin, const std::vector<std::vector<E
   for (size_t i = 0; i < values.size(); ++i) {
     if (pin != 0) scenario.events.push_back(passingMode(static_cast<int32_t>(i % 6)));
     scenario.events.push_back(report(isDataPin(pin) ? pin : static_cast<int32_t>(1 + (i / 6) % 2)));
-    scenario.events.insert(scenario.events.end(), values[i].begin(), values[i].end());
+    scenario.events.insert(scenario.events.end(), values[i].steps.begin(), values[i].steps.end());
   }
   scenarios.push_back(std::move(scenario));
   return scenarios;
 }
+
+bool isHeavy(const TextSpec& text) { return text.length >= 4096 && text.pattern != TextPattern::Literal; }
 
 std::vector<TextSpec> hostileTexts(const Counts& counts) {
   std::vector<TextSpec> texts;
@@ -898,6 +923,9 @@ CheckResult checkRestore(const std::string& path, const Settings& settings) {
   const Counts counts = countsFor(settings.strictness);
   ScenarioRunner runner(*module->library, profile);
   EventGenerator generator(profile, mixSeed(settings.seed, "restore"));
+  // A list parameter out of its choices may make a module fall back on what it last decided, which a
+  // reopened module cannot know; hostile values have checks of their own.
+  generator.pickableValuesOnly();
   std::vector<Scenario> scenarios;
   for (int i = 0; i < counts.compareSequences; ++i) {
     // Wiring is left out: a value that arrives with a new wire is not reported as a change, so the
@@ -975,7 +1003,7 @@ CheckResult checkReportModes(const std::string& path, const Settings& settings) 
     scenarios.push_back(
         Scenario{host::ReportMode::Always, generator.sequence(static_cast<size_t>(counts.compareLength), false, true)});
   }
-  if (!runAll(result, reportModeProbe(runner), scenarios, settings, newStart)) return result;
+  if (!runAll(result, reportModeProbe(runner, module->profile, &result), scenarios, settings, newStart)) return result;
   result.details =
       std::to_string(scenarios.size()) + " sequences write the same with reports always, only on change and never";
   return result;
@@ -1003,7 +1031,7 @@ CheckResult checkRandomEvents(const std::string& path, const Settings& settings)
 // ---- Hostile values -------------------------------------------------------------------------------
 
 CheckResult feedHostile(const std::string& path, const Settings& settings,
-                        const std::function<std::vector<std::vector<Event>>(int32_t pin, const PinProfile&)>& valuesFor,
+                        const std::function<std::vector<Feed>(int32_t pin, const PinProfile&)>& valuesFor,
                         const std::string& what) {
   CheckResult result;
   auto module = loadModule(path, result);
@@ -1017,7 +1045,7 @@ CheckResult feedHostile(const std::string& path, const Settings& settings,
     const auto values = valuesFor(index, module->profile.pins[pin]);
     if (values.empty()) continue;
     reportStep(what + " into " + describePin(module->profile, index));
-    const auto scenarios = feedScenarios(index, values, counts.everyModeAndSide);
+    const auto scenarios = feedScenarios(index, values, counts);
     for (const Scenario& scenario : scenarios) fed += scenario.events.size();
     if (!runAll(result, conductProbe(runner, &result), scenarios, settings, newStart)) return result;
     pins.push_back(std::to_string(pin));
@@ -1036,9 +1064,10 @@ CheckResult checkHostileTexts(const std::string& path, const Settings& settings)
   return feedHostile(
       path, settings,
       [&](int32_t pin, const PinProfile& declared) {
-        std::vector<std::vector<Event>> values;
+        std::vector<Feed> values;
         if (declared.dataType != static_cast<int32_t>(PinDataType::Text)) return values;
-        for (const TextSpec& text : texts) values.push_back({Event{EventKind::SetText, pin, 0, 0, text}});
+        for (const TextSpec& text : texts)
+          values.push_back({{Event{EventKind::SetText, pin, 0, 0, text}}, isHeavy(text)});
         return values;
       },
       "hostile texts");
@@ -1048,14 +1077,16 @@ CheckResult checkHostileNumbers(const std::string& path, const Settings& setting
   return feedHostile(
       path, settings,
       [](int32_t pin, const PinProfile& declared) {
-        std::vector<std::vector<Event>> values;
+        std::vector<Feed> values;
         if (declared.dataType == static_cast<int32_t>(PinDataType::Text)) return values;
         if (declared.dataType == static_cast<int32_t>(PinDataType::Float)) {
-          for (const uint32_t bits : hostileFloatBits())
-            values.push_back({Event{EventKind::SetFloat, pin, 0, bits, {}}});
+          for (const uint32_t bits : hostileFloatBits()) {
+            values.push_back({{Event{EventKind::SetFloat, pin, 0, bits, {}}}});
+          }
         } else {
-          for (const int32_t number : hostileIntegers())
-            values.push_back({Event{EventKind::SetInt, pin, number, 0, {}}});
+          for (const int32_t number : hostileIntegers()) {
+            values.push_back({{Event{EventKind::SetInt, pin, number, 0, {}}}});
+          }
         }
         return values;
       },
@@ -1067,11 +1098,11 @@ CheckResult checkHostileLists(const std::string& path, const Settings& settings)
   return feedHostile(
       path, settings,
       [&](int32_t pin, const PinProfile& declared) {
-        std::vector<std::vector<Event>> values;
+        std::vector<Feed> values;
         if (declared.dataType != static_cast<int32_t>(PinDataType::List)) {
           // Every pin can be wired and unwired; list converters rebuild their lists when it happens.
-          values.push_back({Event{EventKind::ConnectList, pin, 1, 0, TextSpec{TextPattern::Entries, 0, 12, 0}},
-                            Event{EventKind::Disconnect, pin, 0, 0, {}}});
+          values.push_back({{Event{EventKind::ConnectList, pin, 1, 0, TextSpec{TextPattern::Entries, 0, 12, 0}},
+                             Event{EventKind::Disconnect, pin, 0, 0, {}}}});
           return values;
         }
         const int32_t other = pin == 1 ? 2 : 1;
@@ -1086,7 +1117,8 @@ CheckResult checkHostileLists(const std::string& path, const Settings& settings)
           steps.push_back(report(other));
           steps.push_back(Event{EventKind::Disconnect, pin, 0, 0, {}});
           steps.push_back(Event{EventKind::SetInt, pin, 3, 0, {}});
-          values.push_back(std::move(steps));
+          const TextSpec& next = choices[(i + 1) % choices.size()];
+          values.push_back({std::move(steps), isHeavy(choices[i]) || isHeavy(next)});
         }
         return values;
       },
@@ -1105,7 +1137,9 @@ void replayWith(const std::string& path, const Scenario& scenario, const Setting
 }
 
 Probe conductFor(const ScenarioRunner& runner, const ModuleProfile&) { return conductProbe(runner, nullptr); }
-Probe reportModesFor(const ScenarioRunner& runner, const ModuleProfile&) { return reportModeProbe(runner); }
+Probe reportModesFor(const ScenarioRunner& runner, const ModuleProfile& profile) {
+  return reportModeProbe(runner, profile, nullptr);
+}
 Probe restoreFor(const ScenarioRunner& runner, const ModuleProfile&) { return restoreProbe(runner); }
 Probe restoredOpenFor(const ScenarioRunner& runner, const ModuleProfile& profile) {
   return [&runner, &profile](const Scenario& scenario) -> std::optional<Finding> {

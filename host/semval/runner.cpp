@@ -155,6 +155,12 @@ private:
     }
   }
 
+  bool declaresSomewhere(const host::TranscriptEntry& entry) const {
+    return std::any_of(profile_.pins.begin(), profile_.pins.end(), [&](const PinProfile& pin) {
+      return pin.dataType == entry.index && pin.direction == entry.value && pin.name == entry.text;
+    });
+  }
+
   void registration(int32_t eventIndex, const host::TranscriptEntry& entry) {
     const std::string what = "RegisterPin " + shortText(entry.text) + " (type " + std::to_string(entry.index) +
                              ", direction " + std::to_string(entry.value) + ")";
@@ -172,6 +178,12 @@ private:
                          profile_.pins[static_cast<size_t>(position)].dataType == entry.index &&
                          profile_.pins[static_cast<size_t>(position)].direction == entry.value &&
                          profile_.pins[static_cast<size_t>(position)].name == entry.text;
+    if (!matches && kind_ == OpenKind::OlderPatch && declaresSomewhere(entry)) {
+      // A pin set shorter than any the module was ever saved with: the pin it adds lands elsewhere.
+      note(what + " lands as pin " + std::to_string(position) + " when opened from " + std::to_string(heldAtOpen_) +
+           " pins");
+      return;
+    }
     if (!matches) {
       violate(eventIndex, "pins differ between opens",
               what + " as pin " + std::to_string(position) + " differs from what the first new module declared");

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "ansi_text.h"
 #include "host_requests.h"
@@ -360,6 +361,29 @@ std::optional<Scenario> deserializeScenario(const std::string& bytes) {
   return scenario;
 }
 
+std::vector<int32_t> choiceNumbers(const std::string& choices) {
+  std::vector<int32_t> numbers;
+  if (choices.empty()) return numbers;
+  int64_t next = 0;
+  size_t start = 0;
+  while (start <= choices.size()) {
+    size_t end = choices.find(',', start);
+    if (end == std::string::npos) end = choices.size();
+    const std::string entry = choices.substr(start, end - start);
+    const size_t equals = entry.find('=');
+    if (equals != std::string::npos) {
+      char* parsedEnd = nullptr;
+      const std::string written = entry.substr(equals + 1);
+      const long long value = std::strtoll(written.c_str(), &parsedEnd, 10);
+      if (!written.empty() && parsedEnd != nullptr && *parsedEnd == '\0') next = value;
+    }
+    numbers.push_back(static_cast<int32_t>(next));
+    ++next;
+    start = end + 1;
+  }
+  return numbers;
+}
+
 ModuleProfile profileModule(const host::Library& library) {
   ModuleProfile profile;
   host::Host host(host::ReportMode::Never);
@@ -373,6 +397,10 @@ ModuleProfile profileModule(const host::Library& library) {
     }
   }
   profile.defaults = module.savePins();
+  for (const host::SavedPin& pin : profile.defaults) {
+    const bool list = pin.dataType == static_cast<int32_t>(PinDataType::List);
+    profile.choiceValues.push_back(list ? choiceNumbers(wideToAnsi(pin.choices)) : std::vector<int32_t>());
+  }
   return profile;
 }
 
@@ -451,6 +479,20 @@ Event EventGenerator::valueFor(int32_t pin) {
   event.pin = pin;
   const int32_t dataType =
       static_cast<size_t>(pin) < profile_.pins.size() ? profile_.pins[static_cast<size_t>(pin)].dataType : 8;
+  if (pickableOnly_) {
+    const auto& choices = static_cast<size_t>(pin) < profile_.choiceValues.size()
+                              ? profile_.choiceValues[static_cast<size_t>(pin)]
+                              : std::vector<int32_t>();
+    const bool isParameter =
+        static_cast<size_t>(pin) < profile_.pins.size() &&
+        profile_.pins[static_cast<size_t>(pin)].direction == static_cast<int32_t>(PinDirection::Parameter);
+    if (dataType == static_cast<int32_t>(PinDataType::Bool)) {
+      return Event{EventKind::SetInt, pin, static_cast<int32_t>(random_.below(2)), 0, {}};
+    }
+    if (dataType == static_cast<int32_t>(PinDataType::List) && isParameter && !choices.empty()) {
+      return Event{EventKind::SetInt, pin, choices[random_.below(static_cast<uint32_t>(choices.size()))], 0, {}};
+    }
+  }
   const auto hostileInteger = [&] {
     return hostileIntegers()[random_.below(static_cast<uint32_t>(hostileIntegers().size()))];
   };

@@ -108,7 +108,12 @@ struct ModuleProfile {
   // A List pin that carries data (input or output), not a parameter: such modules rebuild lists at open.
   bool hasListDataPin = false;
   std::vector<host::SavedPin> defaults;  // the pins as a new module leaves them
+  // For each list pin that a new module gives a choices text: the numbers of its choices.
+  std::vector<std::vector<int32_t>> choiceValues;
 };
+
+// The numbers a choices text gives its entries: a written "=number", else one more than the last.
+std::vector<int32_t> choiceNumbers(const std::string& choices);
 
 // Opens one new module in a throw-away host. Empty pins when the module declares none.
 ModuleProfile profileModule(const host::Library& library);
@@ -119,6 +124,9 @@ std::string describePin(const ModuleProfile& profile, int32_t pin);
 class EventGenerator {
 public:
   EventGenerator(const ModuleProfile& profile, uint64_t seed) : profile_(profile), random_(seed) {}
+
+  // Only values a user can pick: list parameters take one of their choices, bools 0 or 1.
+  void pickableValuesOnly() { pickableOnly_ = true; }
 
   // includeReportModes: also change how the host reports writes; includeReopen: also close and reopen.
   std::vector<Event> sequence(size_t length, bool includeReportModes, bool includeReopen);
@@ -133,6 +141,7 @@ private:
 
   const ModuleProfile& profile_;
   Random random_;
+  bool pickableOnly_ = false;
 };
 
 }  // namespace zol::semval
