@@ -428,6 +428,8 @@ TEST_F(TranslationModule, IntegersTranslateInEachDirection) {
   module.setInt(rightPin, 2);
   module.setInt(rightPin, 4);
   EXPECT_THAT(module.takeWrites(), ElementsAre("2=3", "1=3", "2=3", "2=4", "1=4", "2=2", "1=2"));
+  module.setInt(directionPin, -1);  // translates nothing: the right pin, fed back 2 last, stays 2
+  EXPECT_THAT(module.takeWrites(), ElementsAre("2=2", "1=2"));
 }
 
 TEST_F(TranslationModule, IntegerPiecesWithoutValueTranslateToZero) {
