@@ -201,6 +201,7 @@ void runIsolated(const std::vector<Job>& jobs, const IsolationOptions& options,
                  const std::function<void(size_t, CheckResult)>& onResult) {
   for (size_t index = 0; index < jobs.size(); ++index) {
     const Job& job = jobs[index];
+    const auto started = std::chrono::steady_clock::now();
     const ChildRun run = runInChild([&] { return serializeResult(runCheckHere(job, options.settings)); },
                                     options.timeoutSeconds, options.verbose);
     CheckResult result;
@@ -229,6 +230,9 @@ void runIsolated(const std::vector<Job>& jobs, const IsolationOptions& options,
       }
     } else {
       explainCrash(job, options, run, result);
+    }
+    if (result.outcome == Outcome::Crashed || result.outcome == Outcome::Hung) {
+      result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     onResult(index, std::move(result));
   }

@@ -284,7 +284,8 @@ std::string describeFloatBits(uint32_t bits) {
   char hex[16];
   std::snprintf(hex, sizeof(hex), "0x%08x", static_cast<unsigned>(bits));
   if (value != value) return std::string("NaN (bits ") + hex + ")";
-  const bool unusual = (bits & 0x7F800000u) == 0 || (bits & 0x7F800000u) == 0x7F800000u;
+  const bool denormal = (bits & 0x7F800000u) == 0 && (bits & 0x007FFFFFu) != 0;
+  const bool unusual = denormal || bits == 0x80000000u || (bits & 0x7F800000u) == 0x7F800000u;
   return host::formatFloat(value) + (unusual ? std::string(" (bits ") + hex + ")" : std::string());
 }
 

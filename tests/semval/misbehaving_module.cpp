@@ -1,0 +1,91 @@
+// A module that breaks the rules a host relies on, each in its own way, so that the tests can show
+// that semval catches every one. Built for the tests only and never shipped.
+//
+// What it does wrong:
+// - its about text ends with a line break;
+// - every open keeps 256 bytes that no one frees;
+// - a restored open writes the Int pin although the host already holds its value;
+// - a "Factor" above 1000 makes it write pin 9, which it never declared;
+// - a negative "Factor" makes it send the Text pin a null text;
+// - with "Factor" 0 it answers the host's reports of its own Int writes with a further write;
+// - a text longer than 50,000 bytes crashes it;
+// - a wired list of 50,000 characters or more makes it spin for ever.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "converter_module.h"
+#include "module_definition.h"
+
+namespace zol {
+namespace {
+
+constexpr std::array<PinDeclaration, 4> misbehavingPins = {
+    passingModePinDeclaration(),
+    textPin(PinDirection::Input, "Text"),
+    intPin(PinDirection::Output, "Int"),
+    floatPin(PinDirection::Parameter, "Factor", 1.0f),
+};
+
+constexpr int32_t factorPin = 3;
+constexpr int32_t undeclaredPin = 9;
+
+class MisbehavingConverter final : public ConverterModule {
+public:
+  MisbehavingConverter() : ConverterModule(misbehavingPins) {}
+
+  void onOpen(bool restored) override {
+    ConverterModule::onOpen(restored);
+    forgotten_ = new char[256];
+    if (restored) setInt(rightPin, getInt(rightPin));
+  }
+
+  void onPinChanged(GuiPin pin) override {
+    if (guard && pin.index() == rightPin && factor_ == 0.0f) {
+      setInt(rightPin, getInt(rightPin) + 1);  // no guard for its own reports: a loop
+      return;
+    }
+    ConverterModule::onPinChanged(pin);
+  }
+
+  void onPinConnected(int32_t pin) override {
+    if (getListChoicesUnlimited(pin).size() < 50000) return;
+    volatile bool spinning = true;
+    while (spinning) {
+    }
+  }
+
+protected:
+  void readParameter(int32_t pin) override {
+    if (pin != factorPin) return;
+    factor_ = getFloat(factorPin);
+    if (factor_ > 1000.0f) setInt(undeclaredPin, 1);
+    if (factor_ < 0.0f) callHost(GuiRequest::SetText, leftPin, 0, nullptr, 0.0f);
+  }
+
+  Conversion convert(Side changed) override {
+    if (changed == Side::Left) {
+      const std::string text = getText(leftPin);
+      if (text.size() > 50000) {
+        volatile char* nowhere = nullptr;
+        nowhere[text.size()] = 0;
+      }
+      const auto value = static_cast<int32_t>(static_cast<float>(text.size()) * factor_);
+      return {PinValue::integer(value), PinValue::text(text)};
+    }
+    const int32_t value = getInt(rightPin);
+    return {PinValue::text(std::to_string(value)), PinValue::integer(value)};
+  }
+
+private:
+  char* forgotten_ = nullptr;
+  float factor_ = 1.0f;
+};
+
+}  // namespace
+}  // namespace zol
+
+ZOL_DEFINE_MODULE(zol::MisbehavingConverter, "ZOL GuiText2GuiInt",
+                  "ZOL GuiText To GuiInt - v0.0.1\nBy Nobody, 01-Jan-01\n\nWebsite: https://example.org\n\n"
+                  "Email: nobody@example.org\n\nBreaks every rule it can.\n\n"
+                  "Parameter changes reflect in the output immediately.\n");

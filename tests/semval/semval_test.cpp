@@ -1,0 +1,275 @@
+// semval's own rules, and semval run as the program it is on a module that breaks the rules on purpose
+// and on a well-behaved deliverable.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
+
+#include "checks.h"
+#include "identity_rules.h"
+#include "scenario.h"
+#include "shrink.h"
+#include "test_support.h"
+
+namespace zol::semval {
+namespace {
+
+const std::string wellFormedAbout =
+    "ZOL GuiFloat To GuiInt - v1.1.0\nBy Someone, 15-Dec-05\n\nWebsite: https://example.org\n\n"
+    "Email: someone@example.org\n\nConverts floats to integers.\n\nThe rounding is accurate.\n\n"
+    "Parameter changes reflect in the output immediately.";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(AboutText, WellFormedTextHasNoProblems) {
+  EXPECT_TRUE(aboutTextProblems(wellFormedAbout, "ZOL GuiFloat2GuiInt").empty());
+}
+
+TEST(AboutText, EachBrokenRuleIsNamed) {
+  struct Case {
+    const char* broken;
+    std::string about;
+    const char* expectedWords;
+  };
+  const std::vector<Case> cases = {
+      {"trailing line break", wellFormedAbout + "\n", "ends with a line break"},
+      {"windows line ends", replaced(wellFormedAbout, "\n\nWebsite", "\r\n\r\nWebsite"), "\\r\\n"},
+      {"title of another module", replaced(wellFormedAbout, "GuiFloat To", "GuiText To"), "instead of \"ZOL GuiFloat"},
+      {"title without version", replaced(wellFormedAbout, " - v1.1.0", ""), "line 1 (title)"},
+      {"date in another form", replaced(wellFormedAbout, "15-Dec-05", "2005-12-15"), "line 2"},
+      {"month that does not exist", replaced(wellFormedAbout, "Dec", "Dez"), "line 2"},
+      {"credit without author", replaced(wellFormedAbout, "By Someone, ", "By , "), "line 2"},
+      {"website label missing", replaced(wellFormedAbout, "Website: ", "Web: "), "line 4"},
+      {"e-mail without address", replaced(wellFormedAbout, "someone@example.org", "nobody"), "no e-mail address"},
+      {"no empty line after the credit", replaced(wellFormedAbout, "05\n\n", "05\n"), "line"},
+      {"two empty lines between paragraphs", replaced(wellFormedAbout, "integers.\n\n", "integers.\n\n\n"),
+       "both empty"},
+      {"last paragraph changed", replaced(wellFormedAbout, "immediately.", "at once."), "last paragraph"},
+      {"last paragraph run on", replaced(wellFormedAbout, "accurate.\n\n", "accurate.\n"), "not separated"},
+      {"no description", "ZOL GuiFloat To GuiInt - v1.1.0\nBy Someone, 15-Dec-05\n\nWebsite: w\n\nEmail: a@b",
+       "no description"},
+  };
+  for (const Case& test : cases) {
+    const auto problems = aboutTextProblems(test.about, "ZOL GuiFloat2GuiInt");
+    std::string all;
+    for (const auto& problem : problems) all += problem + " | ";
+    EXPECT_NE(all.find(test.expectedWords), std::string::npos) << test.broken << ": " << all;
+  }
+}
+
+TEST(ModuleNames, FileNamesPromiseTheirModule) {
+  const std::map<std::string, std::string> cases = {{"bin/zol_gl2gt.sem", "ZOL GuiList2GuiText"},
+                                                    {"C:\\x\\zol_gb2gf.sem", "ZOL GuiBool2GuiFloat"},
+                                                    {"zol_gi2gi.sem", "ZOL GuiInt2GuiInt"},
+                                                    {"zol_gx2gt.sem", ""},
+                                                    {"zol_misbehaving.sem", ""},
+                                                    {"zol_gl2gt.dll", ""}};
+  for (const auto& [path, name] : cases) EXPECT_EQ(expectedModuleName(path), name) << path;
+  EXPECT_TRUE(isConverterName("ZOL GuiList2GuiText"));
+  EXPECT_FALSE(isConverterName("ZOL GuiList2GuiString"));
+  EXPECT_FALSE(isConverterName("ZOL List2Text"));
+}
+
+TEST(ChoiceNumbers, WrittenValuesRestartTheCount) {
+  EXPECT_EQ(choiceNumbers("Truncate=0,Round Off,Round Up"), (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(choiceNumbers("Eq to TH=0,TH or Less"), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(choiceNumbers("a=5,b,c=-2,d"), (std::vector<int32_t>{5, 6, -2, -1}));
+  EXPECT_EQ(choiceNumbers("x=abc,y"), (std::vector<int32_t>{0, 1}));
+  EXPECT_TRUE(choiceNumbers("").empty());
+}
+
+TEST(Shrinking, KeepsOnlyTheEventsThatCauseTheFailure) {
+  // The failure needs pin 4 set to 7 and, later, a reopen; everything else is noise.
+  std::vector<Event> events;
+  for (int32_t i = 0; i < 40; ++i) events.push_back(Event{EventKind::SetInt, i % 5, i, 0, {}});
+  events.insert(events.begin() + 9, Event{EventKind::SetInt, 4, 7, 0, {}});
+  events.push_back(Event{EventKind::Reopen, 0, 0, 0, {}});
+  const auto fails = [](const std::vector<Event>& candidate) {
+    bool set = false;
+    for (const Event& event : candidate) {
+      if (event.kind == EventKind::SetInt && event.pin == 4 && event.number == 7) set = true;
+      if (event.kind == EventKind::Reopen && set) return true;
+    }
+    return false;
+  };
+  const auto shortest = shrinkEvents(events, fails);
+  ASSERT_EQ(shortest.size(), 2u);
+  EXPECT_EQ(shortest[0].number, 7);
+  EXPECT_EQ(shortest[1].kind, EventKind::Reopen);
+}
+
+TEST(Scenarios, SurviveTheTripThroughACrashRecord) {
+  Scenario scenario;
+  scenario.reportMode = host::ReportMode::Never;
+  scenario.events = {Event{EventKind::SetText, 2, 0, 0, TextSpec{TextPattern::Repeat, 0xFF, 100000, 3}},
+                     Event{EventKind::SetFloat, 1, 0, 0x7FC00000u, {}},
+                     Event{EventKind::ConnectList, 0, -5, 0, TextSpec{TextPattern::WideMixed, 0, 40, 99}}};
+  const auto back = deserializeScenario(serializeScenario(scenario, 3));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->reportMode, host::ReportMode::Never);
+  ASSERT_EQ(back->events.size(), 3u);
+  EXPECT_EQ(makeText(back->events[0].text), std::string(100000, '\xFF'));
+  EXPECT_EQ(back->events[1].bits, 0x7FC00000u);
+  EXPECT_EQ(back->events[2].number, -5);
+  EXPECT_EQ(makeWideText(back->events[2].text), makeWideText(scenario.events[2].text));
+  EXPECT_FALSE(deserializeScenario("SV1\x01garbage").has_value());
+}
+
+// ---- semval as a program --------------------------------------------------------------------------
+
+int runProgram(const std::vector<std::string>& arguments) {
+#if defined(_WIN32)
+  std::string line;
+  for (const auto& argument : arguments) line += "\"" + argument + "\" ";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return -1;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+#else
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+struct Verdict {
+  std::string result;
+  std::string details;
+  size_t sequenceLength = 0;
+};
+
+// The checks of one module in semval's JSON file, by name.
+std::map<std::string, Verdict> readVerdicts(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  const std::string json = content.str();
+  std::map<std::string, Verdict> verdicts;
+  const std::regex check(
+      R"re(\{"name": "([a-z-]+)", "result": "([a-z]+)", "seconds": [0-9.]+,\s*"details": "((?:[^"\\]|\\.)*)",\s*"sequence": (\[\]|\[[^\]]*\]))re");
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), check); it != std::sregex_iterator(); ++it) {
+    Verdict verdict{(*it)[2], (*it)[3], 0};
+    const std::string sequence = (*it)[4];
+    for (size_t at = sequence.find("\n"); at != std::string::npos; at = sequence.find("\n", at + 1)) {
+      ++verdict.sequenceLength;
+    }
+    if (verdict.sequenceLength > 0) --verdict.sequenceLength;  // the line that closes the list
+    verdicts[(*it)[1]] = verdict;
+  }
+  return verdicts;
+}
+
+std::string semvalProgram() {
+#if defined(_WIN32)
+  return zol::testing::programDirectory() + "semval.exe";
+#else
+  return zol::testing::programDirectory() + "semval";
+#endif
+}
+
+// Emulated Windows builds run slowly: there the quickest strictness says enough.
+#if defined(_WIN32)
+const char* const strictness = "1";
+#else
+const char* const strictness = "2";
+#endif
+
+TEST(SemvalProgram, FindsEveryFaultOfTheMisbehavingModule) {
+  const std::string json = zol::testing::programDirectory() + "semval_misbehaving.json";
+  const int exitCode = runProgram({semvalProgram(), zol::testing::modulePath("zol_misbehaving"), "--seed", "7",
+                                   "--strictness", strictness, "--timeout", "8", "--json", json});
+  EXPECT_EQ(exitCode, 1);
+  const auto verdicts = readVerdicts(json);
+  ASSERT_EQ(verdicts.size(), checkCatalogue().size());
+
+  struct Expected {
+    const char* check;
+    const char* result;
+    const char* detailWords;  // empty: any
+  };
+  const std::vector<Expected> expected = {
+      {"exports", "passed", ""},
+      {"properties", "passed", ""},
+      {"about-text", "failed", "ends with a line break"},
+      {"make-module", "passed", ""},
+      {"audio-object", "passed", ""},
+      {"load-unload", "passed", ""},
+      {"object-lifecycle", "failed", ""},
+      {"open-writes", "failed", "restored open writes"},
+      {"report-modes", "failed", ""},
+      {"hostile-texts", "crashed", ""},
+      {"hostile-numbers", "failed", ""},
+      {"hostile-lists", "hung", ""},
+      {"random-events", "failed", ""},
+  };
+  for (const Expected& check : expected) {
+    ASSERT_TRUE(verdicts.count(check.check)) << check.check;
+    const Verdict& verdict = verdicts.at(check.check);
+    EXPECT_EQ(verdict.result, check.result) << check.check << ": " << verdict.details;
+    EXPECT_NE(verdict.details.find(check.detailWords), std::string::npos) << check.check << ": " << verdict.details;
+  }
+  // A fault of conduct shows with its seed and as few events as cause it: a Factor change, and for
+  // the loop a write to the Int pin as well. Random sequences run to dozens of events before shrinking.
+  for (const char* check : {"report-modes", "random-events", "hostile-numbers"}) {
+    const Verdict& verdict = verdicts.at(check);
+    EXPECT_NE(verdict.details.find("seed 7"), std::string::npos) << check << ": " << verdict.details;
+    EXPECT_GE(verdict.sequenceLength, 2u) << check;  // the open and at least one event
+    EXPECT_LE(verdict.sequenceLength, 4u) << check << ": " << verdict.details;
+  }
+  // The crash is shown with the shortest sequence that still crashes: the huge text alone, after the
+  // passing mode and side the rotation sets before it.
+  EXPECT_GE(verdicts.at("hostile-texts").sequenceLength, 2u);
+  EXPECT_LE(verdicts.at("hostile-texts").sequenceLength, 4u);
+  const std::string conduct = verdicts.at("random-events").details + verdicts.at("hostile-numbers").details;
+  EXPECT_TRUE(conduct.find("undeclared pin") != std::string::npos || conduct.find("null text") != std::string::npos ||
+              conduct.find("report loop") != std::string::npos)
+      << conduct;
+}
+
+TEST(SemvalProgram, PassesAWellBehavedDeliverable) {
+  const std::string json = zol::testing::programDirectory() + "semval_gf2gi.json";
+  const int exitCode = runProgram({semvalProgram(), zol::testing::modulePath("zol_gf2gi"), "--seed", "7",
+                                   "--strictness", strictness, "--json", json});
+  const auto verdicts = readVerdicts(json);
+  EXPECT_EQ(verdicts.size(), checkCatalogue().size());
+  for (const auto& [check, verdict] : verdicts) EXPECT_EQ(verdict.result, "passed") << check << ": " << verdict.details;
+  EXPECT_EQ(exitCode, 0);
+}
+
+TEST(SemvalProgram, RefusesUsageErrors) {
+  EXPECT_EQ(runProgram({semvalProgram()}), 2);
+  EXPECT_EQ(runProgram({semvalProgram(), zol::testing::modulePath("zol_gf2gi"), "--strictness", "9"}), 2);
+  EXPECT_EQ(runProgram({semvalProgram(), zol::testing::modulePath("zol_gf2gi"), "--check", "no-such-check"}), 2);
+}
+
+}  // namespace
+}  // namespace zol::semval
