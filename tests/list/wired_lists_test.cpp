@@ -1,0 +1,112 @@
+// A defining converter and a reading converter on the two ends of one list, as patch authors wire
+// them: the reading end sees the names the defining end shows, and a number written on one end reaches
+// the other as a pin change.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "host.h"
+#include "test_support.h"
+
+namespace zol {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class WiredLists : public ::testing::Test {
+protected:
+  // The defining end goes first: the wired pin of the reading end takes over its storage.
+  void wireLists(host::Module& defining, host::Module& reading) {
+    host.wire(defining, 1, reading, 2);
+    host.takeWrites();
+  }
+  host::Host host;
+};
+
+TEST_F(WiredLists, TextTypedIntoTheReaderSelectsOnTheDefinerAndComesOutAsItsValue) {
+  host::Module& definer = host.add(testing::library("zol_gl2gt"));
+  host::Module& reader = host.add(testing::library("zol_gt2gl"));
+  definer.setText(7, "Ichi=One,Ni=Two,San=Three");
+  wireLists(definer, reader);
+  EXPECT_EQ(reader.choices(2), "Ichi,Ni,San");
+  reader.setBool(4, true);
+  reader.setText(1, "san");  // a name of the list: its number is its position
+  EXPECT_THAT(host.takeWrites(), ElementsAre("2: 2=2", "1: 2=\"Three\""));
+  reader.setText(1, "second");
+  EXPECT_THAT(host.takeWrites(), ElementsAre("2: 2=1", "1: 2=\"Two\""));
+  EXPECT_TRUE(host.faults().empty());
+}
+
+TEST_F(WiredLists, AChoiceOnTheDefinerReachesTheReader) {
+  host::Module& definer = host.add(testing::library("zol_gl2gt"));
+  host::Module& reader = host.add(testing::library("zol_gt2gl"));
+  wireLists(definer, reader);
+  reader.setInt(0, 1);
+  reader.setBool(7, true);
+  host.takeWrites();
+  definer.setInt(1, 5);  // the user picks 'Five' on the list control
+  EXPECT_THAT(host.takeWrites(), ElementsAre("1: 2=\"5\"", "2: 1=\"Five\""));
+}
+
+TEST_F(WiredLists, TheReaderSeesANewListOnlyThroughUpdate) {
+  host::Module& definer = host.add(testing::library("zol_gl2gt"));
+  host::Module& reader = host.add(testing::library("zol_gt2gl"));
+  wireLists(definer, reader);
+  reader.setBool(4, true);
+  reader.setText(5, "");
+  definer.setText(7, "Red,Green,Blue");  // the definer shows new names; the reader is not told
+  EXPECT_EQ(reader.choices(2), "Red,Green,Blue");
+  host.takeWrites();
+  reader.setText(1, "green");  // not a name of the list the reader still holds: 0, which it already was
+  EXPECT_THAT(host.takeWrites(), ElementsAre("2: 2=0"));
+  reader.setBool(8, true);  // reads the list at once and re-sends the text
+  EXPECT_THAT(host.takeWrites(), ElementsAre("2: 2=1", "1: 2=\"Green\""));
+}
+
+TEST_F(WiredLists, IntegerDefinerAndTextReaderWithFeedbackOnBothEnds) {
+  host::Module& definer = host.add(testing::library("zol_gl2gi"));
+  host::Module& reader = host.add(testing::library("zol_gt2gl"));
+  definer.setText(5, "Ichi=1,Ni,San,Shi,Go,Ju=10");
+  definer.setInt(0, 5);
+  reader.setInt(0, 5);
+  reader.setBool(4, true);
+  reader.setBool(7, true);
+  wireLists(definer, reader);
+  reader.setText(1, "go");  // the name's position, fed back as the name, passed to the definer
+  EXPECT_THAT(host.takeWrites(), ElementsAre("2: 1=\"Go\"", "2: 2=4", "1: 2=5"));
+  definer.setInt(2, 10);  // the definer's integer selects Ju; the reader shows its name
+  EXPECT_THAT(host.takeWrites(), ElementsAre("1: 2=10", "1: 1=5", "2: 1=\"Ju\""));
+  EXPECT_TRUE(host.faults().empty());
+}
+
+TEST_F(WiredLists, TheReaderDropsTheListWhenItsWireGoesTheDefinerKeepsIt) {
+  host::Module& definer = host.add(testing::library("zol_gl2gt"));
+  host::Module& reader = host.add(testing::library("zol_gt2gl"));
+  wireLists(definer, reader);
+  reader.setInt(0, 0);
+  reader.disconnect(2);
+  EXPECT_THAT(host.takeWrites(), IsEmpty());
+  reader.setText(1, "4");
+  EXPECT_THAT(host.takeWrites(), ElementsAre("2: 2=0"));  // the placeholder; the definer hears nothing
+  definer.setInt(1, 4);
+  EXPECT_THAT(host.takeWrites(), ElementsAre("1: 2=\"4\""));
+}
+
+TEST_F(WiredLists, ARestoredPairReadsTheListAgainAtOpen) {
+  host::Module& definer = host.add(testing::library("zol_gl2gt"));
+  host::Module& reader = host.add(testing::library("zol_gt2gl"));
+  definer.setText(7, "a,b,c");
+  wireLists(definer, reader);
+  const auto savedReader = reader.savePins();  // the List pin keeps the choices text the definer set
+  reader.close();
+  host::Module& restored = host.restore(testing::library("zol_gt2gl"), savedReader);
+  restored.setInt(3, 1);
+  restored.setText(1, "2");
+  EXPECT_EQ(restored.intValue(2), 2);
+  restored.setBool(7, true);
+  restored.setInt(0, 4);
+  EXPECT_EQ(restored.text(1), "c");
+}
+
+}  // namespace
+}  // namespace zol
