@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,10 @@ struct WriteOrderCase {
   Side changed;
   std::vector<std::string> writes;
 };
+
+void PrintTo(const WriteOrderCase& c, std::ostream* out) {
+  *out << "mode " << c.mode << ", " << (c.changed == Side::Left ? "left" : "right") << " changed";
+}
 
 class BoolToListWriteOrder : public BoolToList, public ::testing::WithParamInterface<WriteOrderCase> {};
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,10 @@ struct WriteOrderCase {
   Side changed;
   std::vector<std::string> writes;
 };
+
+void PrintTo(const WriteOrderCase& c, std::ostream* out) {
+  *out << "mode " << c.mode << ", " << (c.changed == Side::Left ? "left" : "right") << " changed";
+}
 
 class FloatToListWriteOrder : public FloatToList, public ::testing::WithParamInterface<WriteOrderCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,10 @@ struct WriteOrderCase {
   Side changed;
   std::vector<std::string> writes;
 };
+
+void PrintTo(const WriteOrderCase& c, std::ostream* out) {
+  *out << "mode " << c.mode << ", " << (c.changed == Side::Left ? "left" : "right") << " changed";
+}
 
 class ListToBoolWriteOrder : public ListToBool, public ::testing::WithParamInterface<WriteOrderCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,10 @@ struct WriteOrderCase {
   Side changed;
   std::vector<std::string> writes;
 };
+
+void PrintTo(const WriteOrderCase& c, std::ostream* out) {
+  *out << "mode " << c.mode << ", " << (c.changed == Side::Left ? "left" : "right") << " changed";
+}
 
 class ListToListWriteOrder : public ListToList, public ::testing::WithParamInterface<WriteOrderCase> {};
 
