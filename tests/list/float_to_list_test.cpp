@@ -61,9 +61,11 @@ TEST(FloatToListRules, FloatsSelectByRoundedValueOrPosition) {
       {1.6f, settings(1, false, 0), 10, 1.0f},
       {-3.0f, settings(1, true, 0), 0, 0.0f},
       {9.0f, settings(1, true, 0), 20, 2.0f},
-      {65536.0f, settings(1, false, 0), 20, 2.0f},  // the last position, not position 0
-      {3.0e9f, settings(1, false, 2), 20, 2.0f},
-      {infinity, settings(1, true, 0), 20, 2.0f},
+      // Positions are read in 16 bits first: 65536 is position 0, and the saturated 2147483647 is -1.
+      {65536.0f, settings(1, false, 0), 0, 0.0f},
+      {65538.0f, settings(1, false, 0), 20, 2.0f},
+      {3.0e9f, settings(1, false, 2), 0, 0.0f},
+      {infinity, settings(1, true, 0), 0, 0.0f},
       {notANumber, settings(1, true, 0), 0, 0.0f},
       // "Choose by " values other than Index choose by value.
       {1.6f, settings(7, false, 1), 2, 2.0f},

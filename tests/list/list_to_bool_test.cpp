@@ -191,12 +191,13 @@ TEST_F(ListToBool, WordChoicesResendAtOnce) {
   EXPECT_THAT(module.takeWrites(), ElementsAre("1=2", "2=0"));
 }
 
+// Positions are read in 16 bits first, as every list position is: 65536 is position 0.
 TEST_F(ListToBool, ListPositionsOutsideTheListReadTheFirstOrLastEntry) {
   host::Module& module = add("a=1,b=0,c=1,d=0", 0);
   const struct {
     int32_t position;
     const char* sent;
-  } cases[] = {{-1, "2=1"}, {INT32_MIN, "2=1"}, {2, "2=1"}, {3, "2=0"}, {4, "2=0"}, {65536, "2=0"}, {INT32_MAX, "2=0"}};
+  } cases[] = {{-1, "2=1"}, {INT32_MIN, "2=1"}, {2, "2=1"}, {3, "2=0"}, {4, "2=0"}, {65536, "2=1"}, {65539, "2=0"}, {INT32_MAX, "2=1"}};
   for (const auto& c : cases) {
     module.setInt(1, c.position);
     EXPECT_THAT(module.takeWrites(), ElementsAre(c.sent)) << c.position;

@@ -356,7 +356,8 @@ TEST_F(TranslationModule, TextDirectionsAndFieldRulesThroughTheHost) {
       {"a=b\r\n", "c=d", 0, "c", "d"},  // the comma between the fields survives the cleaning
       {"a=b\r\nc=d", "", 0, "a", "bc=d"},
       {"a=b", "", 3, "a", "a"},
-      {"a=b", "", 65536, "a", "a"},
+      {"a=b", "", 65536, "a", "b"},  // the direction is held in 16 bits: 65536 is "A->B"
+      {"a=b", "", 65539, "a", "a"},
       {"a=b", "", -2, " a\t", " a\t"},
   };
   host::Module& module = add("zol_gt2gt");

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "bounded_position.h"
 
 namespace zol {
 namespace {
@@ -28,7 +27,7 @@ constexpr std::array<PinDeclaration, 7> floatToListPins = {
 FloatChoice floatToListValue(float value, const ChoiceList& choices, const FloatToListSettings& settings) {
   const int32_t rounded = roundToInteger(value, settings.roundingOffset);
   const bool byIndex = settings.chooseBy == chooseByIndex;
-  int32_t listValue = byIndex ? choices[boundedPosition(choices, rounded)].valueNumber : rounded;
+  int32_t listValue = byIndex ? choices[choices.clampPosition(rounded)].valueNumber : rounded;
   if (settings.checkValid) listValue = choices[choices.nearestChoiceValue(listValue)].valueNumber;
   return {listValue, listValueToFloat(listValue, choices, settings.chooseBy)};
 }

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "bounded_position.h"
 #include "list_mechanics.h"
 #include "text.h"
 #include "words.h"
@@ -111,7 +110,7 @@ void ListToBoolConverter::readParameter(int32_t pin) {
 Conversion ListToBoolConverter::convert(Side changed) {
   bool truth = false;
   if (changed == Side::Left) {
-    truth = choices[boundedPosition(choices, getInt(leftPin))].valueNumber != 0;
+    truth = choices[choices.clampPosition(getInt(leftPin))].valueNumber != 0;
   } else {
     truth = getBool(rightPin);
   }

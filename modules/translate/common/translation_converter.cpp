@@ -59,16 +59,23 @@ PinValue pinValueOf(const Value& value) {
 template <class Value>
 TranslationConverter<Value>::TranslationConverter() : ConverterModule(pinsOf<Value>()) {}
 
+// The direction is kept as a 16-bit value, as saved patches have always held it; values outside
+// 0 to 2 after that reduction translate nothing.
+template <class Value>
+InterpretDirection TranslationConverter<Value>::readDirection() {
+  return static_cast<InterpretDirection>(static_cast<int16_t>(getInt(interpretDirectionPin)));
+}
+
 template <class Value>
 void TranslationConverter<Value>::readParameters() {
-  direction = static_cast<InterpretDirection>(getInt(interpretDirectionPin));
+  direction = readDirection();
   buildTable();
 }
 
 template <class Value>
 void TranslationConverter<Value>::readParameter(int32_t pin) {
   if (pin == interpretDirectionPin) {
-    direction = static_cast<InterpretDirection>(getInt(interpretDirectionPin));
+    direction = readDirection();
   } else if (pin == conversions1Pin || pin == conversions2Pin) {
     // Either field changes the joined text, so the table is built again from both.
     buildTable();

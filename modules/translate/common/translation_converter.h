@@ -27,6 +27,7 @@ protected:
 
 private:
   void buildTable();
+  InterpretDirection readDirection();
   Value readValue(int32_t pin);
 
   InterpretDirection direction = InterpretDirection::AToB;
