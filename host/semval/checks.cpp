@@ -360,16 +360,29 @@ std::vector<TextSpec> hostileTexts(const Counts& counts) {
   return texts;
 }
 
+// A literal text by its content, so that the lists below say what they feed.
+TextSpec literal(const std::string& text) {
+  const auto& texts = literalTexts();
+  const auto found = std::find(texts.begin(), texts.end(), text);
+  return TextSpec{TextPattern::Literal, 0, 0, static_cast<uint32_t>(found - texts.begin())};
+}
+
 std::vector<TextSpec> hostileChoices() {
-  return {TextSpec{TextPattern::ListOfLength, 0, 0, 0},     TextSpec{TextPattern::ListOfLength, 0, 999, 0},
-          TextSpec{TextPattern::ListOfLength, 0, 1000, 0},  TextSpec{TextPattern::ListOfLength, 0, 1001, 0},
-          TextSpec{TextPattern::ListOfLength, 0, 50000, 0}, TextSpec{TextPattern::Entries, 0, 5000, 0},
-          TextSpec{TextPattern::WideMixed, 0, 1000, 3},     TextSpec{TextPattern::WideMixed, 0, 50000, 4},
-          TextSpec{TextPattern::RandomWords, 0, 50000, 5},  TextSpec{TextPattern::Repeat, ',', 1000, 0},
-          TextSpec{TextPattern::Repeat, '=', 50000, 0},     TextSpec{TextPattern::Entries, 0, 1, 0},
-          TextSpec{TextPattern::Literal, 0, 0, 53},   // "a=2147483647,b"
-          TextSpec{TextPattern::Literal, 0, 0, 54},   // "a=-2147483648,b"
-          TextSpec{TextPattern::Literal, 0, 0, 85}};  // "-2147483648=2147483647"
+  return {TextSpec{TextPattern::ListOfLength, 0, 0, 0},
+          TextSpec{TextPattern::ListOfLength, 0, 999, 0},
+          TextSpec{TextPattern::ListOfLength, 0, 1000, 0},
+          TextSpec{TextPattern::ListOfLength, 0, 1001, 0},
+          TextSpec{TextPattern::ListOfLength, 0, 50000, 0},
+          TextSpec{TextPattern::Entries, 0, 5000, 0},
+          TextSpec{TextPattern::WideMixed, 0, 1000, 3},
+          TextSpec{TextPattern::WideMixed, 0, 50000, 4},
+          TextSpec{TextPattern::RandomWords, 0, 50000, 5},
+          TextSpec{TextPattern::Repeat, ',', 1000, 0},
+          TextSpec{TextPattern::Repeat, '=', 50000, 0},
+          TextSpec{TextPattern::Entries, 0, 1, 0},
+          literal("a=2147483647,b"),
+          literal("a=-2147483648,b"),
+          literal("-2147483648=2147483647")};
 }
 
 std::vector<std::string> pinLegend(const ModuleProfile& profile) {

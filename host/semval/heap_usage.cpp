@@ -10,8 +10,11 @@
 #endif
 
 #if defined(ZOL_SEMVAL_ASAN)
-#include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
+
+#include <cstddef>
+// The sanitizer runtime's allocation count; not every compiler ships the header that declares it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(_WIN32)
 #include <malloc.h>
 #elif defined(__GLIBC__)

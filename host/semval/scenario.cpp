@@ -304,7 +304,7 @@ std::string describeEvent(const Event& event) {
     case EventKind::Disconnect: return pin + " unwired";
     case EventKind::SetReportMode: {
       static const char* const modes[] = {"always", "only when changed", "never"};
-      return std::string("host now reports the module's own writes ") + modes[event.number % 3];
+      return std::string("host now reports the module's own writes ") + modes[static_cast<uint32_t>(event.number) % 3];
     }
     case EventKind::Reopen: return "module closed, a new one opened from the pins it left";
     case EventKind::ReopenTruncated:
