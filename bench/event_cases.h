@@ -1,0 +1,68 @@
+// The events that the benchmarks and the instruction counts measure: for each deliverable, one pin
+// change in its busiest realistic setting ("L<->R w/FB", default parameters, the lists and tables of
+// the sizes under study), from either side; and the baseline module's events of each value type.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library.h"
+#include "memory_host.h"
+
+namespace zol::bench {
+
+inline constexpr int32_t bothWithFeedback = 5;  // "L<->R w/FB"
+
+struct EventCase {
+  std::string name;     // "zol_gl2gt/list_20/left": module, setting, side
+  std::string module;   // file name without ".sem"
+  std::string setting;  // "list_20", "pairs_1000", "defaults", ...
+  int32_t changedPin = 1;
+  HeldValue value;  // put on the changed pin before every event
+  // Non-empty: the module opens as restored from these pins. Otherwise it opens new, takes passing
+  // mode "L<->R w/FB" and then prepare.
+  std::vector<MemoryPin> restoredPins;
+  std::function<void(MemoryModule&)> prepare;
+
+  std::string side() const { return changedPin == 1 ? "left" : "right"; }
+};
+
+// Every deliverable's events, grouped by module.
+std::vector<EventCase> deliverableCases();
+
+// The baseline's event for a value of the given kind ("baseline/int", "baseline/float", "baseline/text").
+EventCase baselineCase(HeldValue::Kind kind);
+// The baseline that an event is measured against: the one for the type of the changed pin.
+std::string baselineNameFor(const EventCase& eventCase);
+
+// Every baseline case followed by every deliverable case.
+std::vector<EventCase> allCases();
+
+// The folder of the running program, where the build puts the .sem files too.
+std::string programDirectory();
+
+// A module loaded, opened and prepared for one case, with one event already handled so that what
+// follows is the steady state.
+class PreparedEvent {
+public:
+  explicit PreparedEvent(const EventCase& eventCase);
+
+  // One event: the user's value lands on the changed pin and the module hears of it.
+  void run() { module_->setValue(changedPin_, value_); }
+
+  MemoryModule& module() { return *module_; }
+  int32_t changedPin() const { return changedPin_; }
+
+private:
+  std::unique_ptr<MemoryModule> module_;
+  int32_t changedPin_;
+  HeldValue value_;
+};
+
+// The library of a module next to the program, loaded on first use and kept.
+const host::Library& moduleLibrary(const std::string& module);
+
+}  // namespace zol::bench

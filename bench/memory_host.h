@@ -1,0 +1,85 @@
+// A host for measurements: the pins of each module object live in a plain array, every request is
+// answered at once, nothing is recorded and no write is reported back. What a measurement sees is
+// then the module's own work plus the smallest cost any host adds to a request.
+// One thread; one MemoryModule per module object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui_plug_record.h"
+#include "library.h"
+
+namespace zol::bench {
+
+// What the host holds for one pin.
+struct MemoryPin {
+  int32_t dataType = 0;
+  int32_t direction = 0;
+  std::string name;
+  uint32_t bits = 0;  // the int32 of list, bool and int pins, the float bits of float pins
+  std::string text;
+  std::u16string choices;  // the list control's choices, wide as the host hands them out
+};
+
+// A value the user puts on a pin before the module hears of it.
+struct HeldValue {
+  enum class Kind { Integer, Float, Text };
+  Kind kind = Kind::Integer;
+  int32_t integer = 0;
+  float real = 0.0f;
+  std::string text;
+
+  static HeldValue ofInteger(int32_t value) { return {Kind::Integer, value, 0.0f, {}}; }
+  static HeldValue ofFloat(float value) { return {Kind::Float, 0, value, {}}; }
+  static HeldValue ofText(std::string value) { return {Kind::Text, 0, 0.0f, std::move(value)}; }
+};
+
+class MemoryModule {
+public:
+  // makeModule(0, 2); throws std::runtime_error when the library gives no object.
+  explicit MemoryModule(const host::Library& library);
+  ~MemoryModule();
+  MemoryModule(const MemoryModule&) = delete;
+  MemoryModule& operator=(const MemoryModule&) = delete;
+
+  // Dispatcher opcode 0. A restored module finds the pins that restorePins laid out.
+  void open(bool restored);
+  // The pins a saved patch would hold, for a restored open.
+  void restorePins(std::vector<MemoryPin> pins);
+
+  // The user acting: the value lands in the host, then the module hears of the change (opcode 7).
+  void setValue(int32_t pin, const HeldValue& value);
+  // Only the first half of that: the value lands in the host without telling the module.
+  void hold(int32_t pin, const HeldValue& value);
+  // Dispatcher opcode 7 alone.
+  void notifyChanged(int32_t pin) { dispatch(7, pin); }
+  // The pin is wired to a list control with these choices (dispatcher opcode 11).
+  void connectList(int32_t pin, std::string_view choices);
+
+  // A pin by its declared name; throws std::runtime_error when the module declared none so named.
+  int32_t pinNamed(std::string_view name) const;
+  const MemoryPin& pin(int32_t index) const { return pins_.at(static_cast<size_t>(index)); }
+  int32_t pinCount() const { return static_cast<int32_t>(pins_.size()); }
+
+  // Requests and writes (SetValue, SetText) since construction, and the writes per pin.
+  uint64_t requests() const { return requests_; }
+  uint64_t writes() const { return writes_; }
+  uint64_t writesTo(int32_t pin) const;
+
+  // The entry point of the callback.
+  intptr_t answer(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue);
+
+private:
+  intptr_t dispatch(int32_t opcode, int32_t index, int32_t value = 0);
+
+  GuiPlugRecord* record_ = nullptr;
+  std::vector<MemoryPin> pins_;
+  std::vector<uint64_t> writesPerPin_;
+  uint64_t requests_ = 0;
+  uint64_t writes_ = 0;
+};
+
+}  // namespace zol::bench
