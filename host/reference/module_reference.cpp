@@ -1,0 +1,671 @@
+// module_reference: writes the module reference for patch authors (docs/modules.md) from the built
+// modules themselves. Each module is loaded into the stand-in host; its name, about text and pins come
+// from the module, and every worked example is run through the host: the settings are made, the input
+// is given, and what the module wrote in answer becomes the example's output. Only the choice of
+// examples is written by hand (the table below).
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "choice_list.h"
+#include "host.h"
+#include "host_requests.h"
+#include "library.h"
+
+namespace {
+
+using zol::host::Host;
+using zol::host::Library;
+using zol::host::Module;
+
+constexpr const char* usage = R"(Usage: module_reference [--output FILE] DIRECTORY
+
+Loads every converter module (zol_*.sem) from DIRECTORY into the stand-in host, runs the worked
+examples, and writes the module reference in Markdown to FILE (standard output without --output).
+The file is written only when every module loaded and every example ran.
+)";
+
+// ---- The examples ---------------------------------------------------------------------------------
+
+// One user action on a module. A pin is named by its exact name, or by its index where two pins
+// share a name.
+struct Step {
+  enum class Kind { Set, Connect };
+  Kind kind = Kind::Set;
+  std::string pin;
+  std::string value;   // Set: the value as the user types or picks it; Connect: the list's choices text
+  int32_t choice = 0;  // Connect: the number of the list control's current choice
+};
+
+Step set(std::string pin, std::string value) { return {Step::Kind::Set, std::move(pin), std::move(value), 0}; }
+
+// Wires a list pin to a list control (of another module) that offers the given choices.
+Step connect(std::string pin, std::string choices, int32_t choice = 0) {
+  return {Step::Kind::Connect, std::move(pin), std::move(choices), choice};
+}
+
+struct Example {
+  std::vector<Step> settings;  // made first on a new module; what they make the module write is not shown
+  Step input;                  // the action whose answer the example shows
+  std::string note;            // what the example shows, in a few words
+};
+
+struct ModuleExamples {
+  const char* family;
+  const char* file;  // the deliverable's file name without ".sem"
+  std::vector<Example> examples;
+};
+
+const std::string feedbackLeft = "L->R w/FB";
+const std::string feedbackRight = "L<-R w/FB";
+const std::string feedbackBoth = "L<->R w/FB";
+
+std::vector<ModuleExamples> moduleExamples() {
+  return {
+      {"list",
+       "zol_gl2gt",
+       {
+           {{}, set("List", "Three"), "the value text of the chosen word"},
+           {{set("Passing Mode", feedbackRight)},
+            set("Text", "seven "),
+            "a text selects the word with that name; the text is rewritten to its value"},
+           {{set("Passing Mode", feedbackRight), set("Choose by ", "Index"), set("Interpret Text", "true")},
+            set("Text", "twelfth"),
+            "an ordinal word selects by position, bounded to the last word"},
+           {{set("List Choices", "Ichi=One,Ni=Two,San=Three"), set("Retrieve List Text", "true")},
+            set("List", "Ni"),
+            "the name of the chosen word instead of its value"},
+       }},
+      {"list",
+       "zol_gt2gl",
+       {
+           {{connect("List", "Low,Mid,High")}, set("Text", "1"), "a number selects the choice with that value"},
+           {{connect("List", "Low,Mid,High"), set("Passing Mode", feedbackLeft)},
+            set("Text", "7"),
+            "with Check For Valid Choice, the nearest value; the text is rewritten"},
+           {{connect("List", "Low,Mid,High"), set("Interpret Text", "true")},
+            set("Text", "mid"),
+            "with Interpret Text, a choice's name"},
+           {{connect("List", "a=5,b,c"), set("Passing Mode", "L<-R")},
+            set("List", "b"),
+            "a choice gives its value: a=5, b=6, c=7"},
+       }},
+      {"list",
+       "zol_gl2gl",
+       {
+           {{connect("2", "a,b,c"), set("List Choices", "c=2,a=0")},
+            set("1", "c"),
+            "the left list offers the rewritten choices and passes the chosen value"},
+           {{connect("2", "a,b,c"), set("List Choices", "c=2,a=0"), set("Passing Mode", "L<-R")},
+            set("2", "b"),
+            "a value the left list lacks is snapped to the nearest one it offers"},
+       }},
+      {"list",
+       "zol_gl2gi",
+       {
+           {{}, set("List", "Seven"), "the value of the chosen word"},
+           {{set("List Choices", "Ichi=1,Ni,San,Shi,Go,Ju=10"), set("Passing Mode", feedbackRight)},
+            set("Int", "7"),
+            "the nearest value is chosen and fed back"},
+           {{set("Choose by ", "Index"), set("Passing Mode", feedbackRight)},
+            set("Int", "99"),
+            "by index, positions beyond the list select the last word"},
+       }},
+      {"list",
+       "zol_gf2gl",
+       {
+           {{connect("List", "Off,Low=10,High=20"), set("Rounding Mode", "Round Off")},
+            set("Float", "16"),
+            "the entry with the nearest value"},
+           {{connect("List", "Off,Low=10,High=20"), set("Choose by ", "Index"), set("Rounding Mode", "Round Off")},
+            set("Float", "1.6"),
+            "by index: the rounded position selects an entry, its value is sent"},
+           {{connect("List", "Off,Low=10,High=20"), set("Choose by ", "Index"), set("Passing Mode", "L<-R")},
+            set("List", "Low"),
+            "a choice gives its position"},
+       }},
+      {"list",
+       "zol_gl2gb",
+       {
+           {{}, set("List", "True"), "the truth value of the chosen word"},
+           {{set("List Choices", "Red,Green=yes,Blue"), set("Passing Mode", feedbackLeft)},
+            set("List", "Blue"),
+            "a word without value follows Other choices are; the list is set to Value if FALSE"},
+           {{set("List Choices", "Aye=TRUE,Nay=FALSE"), set("Passing Mode", "L<-R")},
+            set("Bool", "false"),
+            "a truth value selects the word of Value if FALSE"},
+       }},
+      {"list",
+       "zol_gb2gl",
+       {
+           {{connect("List", "Off,Slow=5,Fast")}, set("Bool", "true"), "TRUE sends the value of Value if TRUE"},
+           {{connect("List", "Off,Slow=5,Fast"), set("Passing Mode", feedbackBoth), set("Other choices are ", "TRUE")},
+            set("List", "Slow"),
+            "a choice that is neither Value if TRUE nor Value if FALSE follows Other choices are"},
+       }},
+      {"translation",
+       "zol_gt2gt",
+       {
+           {{set("Conversions 1", "Wiggly Wave=Sine,Pointy Wave=Triangle,Blocky Wave=Square")},
+            set("1", "  POINTY WAVE "),
+            "a word found on the A side becomes its partner"},
+           {{set("Conversions 1", "Red=Rot"), set("Interpret Direction", "A<-B"), set("Passing Mode", "L<-R")},
+            set("2", "rot"),
+            "A<-B looks words up on the B side"},
+           {{set("Conversions 1", "Red=Rot")}, set("1", "Blue"), "words not in the table pass unchanged"},
+       }},
+      {"translation",
+       "zol_gi2gi",
+       {
+           {{set("Conversions 1", "3=7,4=2,6=1,9=8")}, set("1", "3"), "A->B"},
+           {{set("Conversions 1", "3=7,4=2,6=1,9=8"), set("Interpret Direction", "A<->B")},
+            set("1", "2"),
+            "A<->B translates both ways"},
+           {{set("Conversions 1", "3=7,4=2,6=1,9=8")}, set("1", "5"), "integers not in the table pass unchanged"},
+       }},
+      {"translation",
+       "zol_gf2gf",
+       {
+           {{set("Conversions 1", "3.4=7.2,4.3=2.0")}, set("1", "3.4"), "A->B"},
+           {{set("Conversions 1", "3.4=7.2,4.3=2.0"), set("Interpret Direction", "A<-B"), set("Passing Mode", "L<-R")},
+            set("2", "2"),
+            "A<-B"},
+       }},
+      {"translation",
+       "zol_gb2gb",
+       {
+           {{set("Conversions 1", "False=True,True=False")}, set("1", "true"), "inverts"},
+           {{set("Conversions 1", "False=True,True=False"), set("Passing Mode", feedbackLeft)},
+            set("1", "false"),
+            "with feedback, both sides show the translated value"},
+       }},
+      {"text",
+       "zol_gt2gi",
+       {
+           {{}, set("Text", "0x1F"), "numbers are read in decimal, hexadecimal (0x) or octal (leading 0)"},
+           {{set("Interpret Text", "true"), set("Passing Mode", feedbackLeft)},
+            set("Text", "Seven"),
+            "number words, with the text rewritten to the number"},
+           {{set("Interpret Text", "true"), set("Other Conversions", "Ichi=1,Ni,San,Shi,Go,Ju=10")},
+            set("Text", " ju "),
+            "your own words"},
+       }},
+      {"text",
+       "zol_gi2gt",
+       {
+           {{}, set("Int", "-42"), "an integer as decimal text"},
+           {{set("Passing Mode", "L<-R")}, set("Text", "twelve"), "without Interpret Text, words read 0"},
+           {{set("Passing Mode", "L<-R"), set("Interpret Text", "true")},
+            set("Text", " TWELVE "),
+            "with Interpret Text, number words"},
+       }},
+      {"text",
+       "zol_gb2gt",
+       {
+           {{}, set("Bool", "true"), "the text of Value if TRUE"},
+           {{set("Passing Mode", "L<-R"), set("Interpret Text", "true")}, set("Text", " YES "), "a truth word"},
+           {{set("Passing Mode", "L<-R"), set("Interpret Text", "true"), set("Other TRUE Words", "snork,foo")},
+            set("Text", "Foo"),
+            "one of your own TRUE words"},
+       }},
+      {"text",
+       "zol_gt2gb",
+       {
+           {{}, set("Text", "0.5"), "without Interpret Text, a number other than 0 is TRUE"},
+           {{}, set("Text", "True"), "without Interpret Text, words are FALSE"},
+           {{set("Interpret Text", "true"), set("Passing Mode", feedbackLeft)},
+            set("Text", "yes"),
+            "with Interpret Text, truth words; the text is rewritten to Value if TRUE"},
+       }},
+      {"text",
+       "zol_gt2gf",
+       {
+           {{}, set("Text", " -2e3xyz"), "the number at the start of the text"},
+           {{set("Passing Mode", feedbackLeft)}, set("Text", "0.1"), "the text is rewritten with 10 digits"},
+       }},
+      {"text",
+       "zol_gf2gt",
+       {
+           {{}, set("Float", "0.5"), "a float as text with 10 significant digits"},
+           {{}, set("Float", "0.05"), "small and large numbers in exponent form"},
+           {{set("Passing Mode", "L<-R")}, set("Text", "12abc"), "the number at the start of the text"},
+       }},
+      {"scalar",
+       "zol_gi2gf",
+       {
+           {{}, set("Int", "7"), "an integer as float"},
+           {{set("Passing Mode", "L<-R"), set("Rounding Mode", "Truncate")},
+            set("Float", "-0.5"),
+            "Truncate rounds down, below zero too"},
+       }},
+      {"scalar",
+       "zol_gf2gi",
+       {
+           {{set("Rounding Mode", "Round Up"), set("Passing Mode", feedbackLeft)},
+            set("Float", "2.1"),
+            "rounding up; the float is rewritten to the integer"},
+           {{set("Rounding Mode", "Round Off")}, set("Float", "2.5"), "rounding off"},
+       }},
+      {"scalar",
+       "zol_gb2gi",
+       {
+           {{}, set("Bool", "true"), "TRUE gives Value if TRUE"},
+           {{set("Passing Mode", feedbackRight)},
+            set("Int", "3"),
+            "an integer tested against the threshold; the integer is rewritten"},
+       }},
+      {"scalar",
+       "zol_gi2gb",
+       {
+           {{}, set("Int", "-1"), "with Eq to TH and threshold 0, any integer but 0 is TRUE"},
+           {{set("Threshold (TH)", "5"), set("Bool Outputs FALSE if ", "TH or Less")},
+            set("Int", "5"),
+            "TH or Less: the threshold itself is FALSE"},
+       }},
+      {"scalar",
+       "zol_gf2gb",
+       {
+           {{set("Threshold (TH)", "0.5")}, set("Float", "0.50001"), "a float tested against the threshold"},
+           {{set("Threshold (TH)", "0.5")}, set("Float", "0.5"), "Eq to TH: the threshold itself is FALSE"},
+       }},
+      {"scalar",
+       "zol_gb2gf",
+       {
+           {{}, set("Bool", "true"), "TRUE gives Value if TRUE"},
+           {{set("Invert Bool Output", "true")}, set("Bool", "true"), "inverted"},
+       }},
+  };
+}
+
+// ---- Markdown ------------------------------------------------------------------------------------
+
+// Text shown as it is: plain Markdown with the punctuation that would change its meaning escaped.
+std::string plain(const std::string& text) {
+  std::string escaped;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char byte = text[at];
+    const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+    const bool opensTag = byte == '<' && (std::isalpha(static_cast<unsigned char>(next)) != 0 || next == '/' ||
+                                          next == '!' || next == '?');
+    if (opensTag || std::string_view("\\`*_[]|").find(byte) != std::string_view::npos) escaped += '\\';
+    escaped += byte;
+  }
+  return escaped;
+}
+
+// Text shown exactly, in a code span that may stand in a table cell.
+std::string code(const std::string& text) {
+  std::string body;
+  for (const char byte : text) {
+    if (byte == '|') body += '\\';
+    body += byte;
+  }
+  const bool hasBacktick = body.find('`') != std::string::npos;
+  return hasBacktick ? "`` " + body + " ``" : "`" + body + "`";
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// GitHub's anchor for a heading made of letters, digits and blanks.
+std::string anchor(const std::string& heading) {
+  std::string result;
+  for (const char byte : heading) {
+    if (byte >= 'A' && byte <= 'Z') {
+      result += static_cast<char>(byte - 'A' + 'a');
+    } else if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '_' || byte == '-') {
+      result += byte;
+    } else if (byte == ' ') {
+      result += '-';
+    }
+  }
+  return result;
+}
+
+// ---- Pins and values -----------------------------------------------------------------------------
+
+const char* typeName(int32_t dataType) {
+  switch (static_cast<zol::PinDataType>(dataType)) {
+    case zol::PinDataType::List: return "list";
+    case zol::PinDataType::Text: return "text";
+    case zol::PinDataType::Bool: return "bool";
+    case zol::PinDataType::Float: return "float";
+    case zol::PinDataType::Int: return "int";
+  }
+  return "?";
+}
+
+const char* directionName(int32_t direction) {
+  switch (static_cast<zol::PinDirection>(direction)) {
+    case zol::PinDirection::Input: return "input";
+    case zol::PinDirection::Output: return "output";
+    case zol::PinDirection::Parameter: return "parameter";
+  }
+  return "?";
+}
+
+bool isPinType(const Module& module, int32_t pin, zol::PinDataType type) {
+  return module.pin(pin).dataType == static_cast<int32_t>(type);
+}
+
+// The choices that a list pin offers, numbered as the host numbers them.
+zol::ChoiceList offeredChoices(const Module& module, int32_t pin) {
+  return zol::parseNumberedChoices(module.choices(pin), false, false, true, zol::ValueWidth::Bits32);
+}
+
+// A list pin's value: its number and, where the pin offers a choice with that number, the choice.
+std::string listValueText(const Module& module, int32_t pin, int32_t number) {
+  const zol::ChoiceList offered = offeredChoices(module, pin);
+  const int32_t position = offered.findNumber(number);
+  return std::to_string(number) + (position >= 0 ? " (" + offered[position].name + ")" : std::string());
+}
+
+// A pin's current value as the reference shows it.
+std::string valueText(const Module& module, int32_t pin) {
+  switch (static_cast<zol::PinDataType>(module.pin(pin).dataType)) {
+    case zol::PinDataType::Text: return quoted(module.text(pin));
+    case zol::PinDataType::Float: return zol::host::formatFloat(module.floatValue(pin));
+    case zol::PinDataType::Bool: return module.boolValue(pin) ? "true" : "false";
+    case zol::PinDataType::List: return listValueText(module, pin, module.intValue(pin));
+    case zol::PinDataType::Int: break;
+  }
+  return std::to_string(module.intValue(pin));
+}
+
+// A pin as the examples name it: by name, with its index where another pin has the same name.
+// Trailing blanks of a name are left out here; the pin tables show names exactly.
+std::string pinLabel(const Module& module, int32_t pin) {
+  const std::string& name = module.pin(pin).name;
+  const std::string shown = name.substr(0, name.find_last_not_of(' ') + 1);
+  for (int32_t other = 0; other < module.pinCount(); ++other) {
+    if (other != pin && module.pin(other).name == name) return plain(shown) + " (pin " + std::to_string(pin) + ")";
+  }
+  return plain(shown);
+}
+
+int32_t findPin(const Module& module, const std::string& reference) {
+  const int32_t pin = module.findPin(reference);
+  if (pin < 0) {
+    throw std::runtime_error(module.library().moduleName() + " has no pin \"" + reference +
+                             "\" (or two pins have that name: use its index)");
+  }
+  return pin;
+}
+
+template <class Number>
+Number readNumber(const Module& module, int32_t pin, const std::string& text) {
+  std::istringstream stream(text);
+  stream.imbue(std::locale::classic());
+  Number number{};
+  if (!(stream >> number) || !stream.eof()) {
+    throw std::runtime_error("\"" + text + "\" is not a value for the pin \"" + module.pin(pin).name + "\" of " +
+                             module.library().moduleName());
+  }
+  return number;
+}
+
+// A step resolved against the module before it is made: the pin, and the value the host will give it.
+struct ResolvedStep {
+  int32_t pin = 0;
+  int32_t number = 0;  // list, bool and int pins
+  float real = 0.0f;   // float pins
+};
+
+ResolvedStep resolve(const Module& module, const Step& step) {
+  ResolvedStep resolved;
+  resolved.pin = findPin(module, step.pin);
+  if (step.kind == Step::Kind::Connect) {
+    resolved.number = step.choice;
+    return resolved;
+  }
+  switch (static_cast<zol::PinDataType>(module.pin(resolved.pin).dataType)) {
+    case zol::PinDataType::Text: break;
+    case zol::PinDataType::Float: resolved.real = readNumber<float>(module, resolved.pin, step.value); break;
+    case zol::PinDataType::Bool:
+      if (step.value != "true" && step.value != "false") {
+        throw std::runtime_error("bool pins take true or false, not \"" + step.value + "\"");
+      }
+      resolved.number = step.value == "true" ? 1 : 0;
+      break;
+    case zol::PinDataType::List: {
+      const zol::ChoiceList offered = offeredChoices(module, resolved.pin);
+      const int32_t position = offered.findKey(step.value);
+      resolved.number =
+          position >= 0 ? offered[position].valueNumber : readNumber<int32_t>(module, resolved.pin, step.value);
+      break;
+    }
+    case zol::PinDataType::Int: resolved.number = readNumber<int32_t>(module, resolved.pin, step.value); break;
+  }
+  return resolved;
+}
+
+// A step as the example tables show it: what the user gives, before the module answers. A setting
+// on a list pin shows its choice alone; an input on a list pin its number and choice.
+std::string describeStep(const Module& module, const Step& step, const ResolvedStep& resolved, bool isSetting) {
+  const std::string label = pinLabel(module, resolved.pin);
+  if (step.kind == Step::Kind::Connect) return label + " wired to a list offering " + code(quoted(step.value));
+  std::string value;
+  switch (static_cast<zol::PinDataType>(module.pin(resolved.pin).dataType)) {
+    case zol::PinDataType::Text: value = quoted(step.value); break;
+    case zol::PinDataType::Float: value = zol::host::formatFloat(resolved.real); break;
+    case zol::PinDataType::Bool: value = resolved.number != 0 ? "true" : "false"; break;
+    case zol::PinDataType::List: {
+      if (!isSetting) {
+        value = listValueText(module, resolved.pin, resolved.number);
+        break;
+      }
+      const zol::ChoiceList offered = offeredChoices(module, resolved.pin);
+      const int32_t position = offered.findNumber(resolved.number);
+      value = position >= 0 ? offered[position].name : std::to_string(resolved.number);
+      break;
+    }
+    case zol::PinDataType::Int: value = std::to_string(resolved.number); break;
+  }
+  return label + " = " + code(value);
+}
+
+void perform(Module& module, const Step& step, const ResolvedStep& resolved) {
+  if (step.kind == Step::Kind::Connect) {
+    module.connectList(resolved.pin, step.value, resolved.number);
+    return;
+  }
+  switch (static_cast<zol::PinDataType>(module.pin(resolved.pin).dataType)) {
+    case zol::PinDataType::Text: module.setText(resolved.pin, step.value); return;
+    case zol::PinDataType::Float: module.setFloat(resolved.pin, resolved.real); return;
+    case zol::PinDataType::Bool:
+    case zol::PinDataType::List:
+    case zol::PinDataType::Int: module.setInt(resolved.pin, resolved.number); return;
+  }
+}
+
+// What the module wrote to the host since the transcript had the given length, in order.
+std::string describeWrites(const Host& host, const Module& module, size_t from) {
+  std::string writes;
+  const auto& transcript = host.transcript();
+  for (size_t line = from; line < transcript.size(); ++line) {
+    const zol::host::TranscriptEntry& entry = transcript[line];
+    if (entry.kind != zol::host::TranscriptEntry::Kind::Request || entry.module != module.id()) continue;
+    if (!module.holdsPin(entry.index)) continue;
+    std::string write;
+    switch (static_cast<zol::GuiRequest>(entry.opcode)) {
+      case zol::GuiRequest::SetValue:
+        if (isPinType(module, entry.index, zol::PinDataType::Float)) {
+          write = zol::host::formatFloat(entry.floatValue);
+        } else if (isPinType(module, entry.index, zol::PinDataType::Bool)) {
+          write = entry.value != 0 ? "true" : "false";
+        } else if (isPinType(module, entry.index, zol::PinDataType::List)) {
+          write = listValueText(module, entry.index, entry.value);
+        } else {
+          write = std::to_string(entry.value);
+        }
+        write = pinLabel(module, entry.index) + " = " + code(write);
+        break;
+      case zol::GuiRequest::SetText: write = pinLabel(module, entry.index) + " = " + code(quoted(entry.text)); break;
+      case zol::GuiRequest::SetChoices:
+        write = pinLabel(module, entry.index) + " choices = " + code(quoted(entry.text));
+        break;
+      default: continue;
+    }
+    writes += (writes.empty() ? "" : ", then ") + write;
+  }
+  return writes.empty() ? "nothing" : writes;
+}
+
+// ---- The reference -------------------------------------------------------------------------------
+
+struct LoadedModule {
+  const ModuleExamples* examples = nullptr;
+  std::unique_ptr<Library> library;
+};
+
+// The about text as a quotation, line for line: lines that follow each other end in a hard line
+// break, empty lines separate paragraphs.
+void writeAboutText(std::ostream& out, const std::string& about) {
+  std::vector<std::string> lines;
+  std::istringstream text(about);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  for (size_t at = 0; at < lines.size(); ++at) {
+    if (lines[at].empty()) {
+      out << ">\n";
+      continue;
+    }
+    const bool followed = at + 1 < lines.size() && !lines[at + 1].empty();
+    out << "> " << plain(lines[at]) << (followed ? "\\" : "") << "\n";
+  }
+  out << "\n";
+}
+
+void writePins(std::ostream& out, const Library& library) {
+  Host host;
+  const Module& module = host.add(library);
+  out << "| pin | name | type | direction | new module | choices |\n";
+  out << "|---|---|---|---|---|---|\n";
+  for (int32_t pin = 0; pin < module.pinCount(); ++pin) {
+    const auto& held = module.pin(pin);
+    const bool isList = isPinType(module, pin, zol::PinDataType::List);
+    const std::string choices = module.choices(pin);
+    out << "| " << pin << " | " << code(quoted(held.name)) << " | " << typeName(held.dataType) << " | "
+        << directionName(held.direction) << " | " << code(valueText(module, pin)) << " | "
+        << (isList && !choices.empty() ? code(quoted(choices)) : std::string()) << " |\n";
+  }
+}
+
+void writeExamples(std::ostream& out, const Library& library, const std::vector<Example>& examples) {
+  out << "| passing mode | settings | input | the module writes | what it shows |\n";
+  out << "|---|---|---|---|---|\n";
+  for (const Example& example : examples) {
+    Host host;
+    Module& module = host.add(library);
+    std::string settings;
+    for (const Step& step : example.settings) {
+      const ResolvedStep resolved = resolve(module, step);
+      if (step.kind != Step::Kind::Set || resolved.pin != 0) {  // the passing mode has a column of its own
+        settings += (settings.empty() ? "" : ", ") + describeStep(module, step, resolved, true);
+      }
+      perform(module, step, resolved);
+    }
+    const ResolvedStep input = resolve(module, example.input);
+    const std::string inputText = describeStep(module, example.input, input, false);
+    const size_t before = host.transcript().size();
+    perform(module, example.input, input);
+    const std::string writes = describeWrites(host, module, before);
+    const zol::ChoiceList modes = offeredChoices(module, 0);
+    const int32_t mode = modes.findNumber(module.intValue(0));
+    out << "| " << code(mode >= 0 ? modes[mode].name : std::to_string(module.intValue(0))) << " | "
+        << (settings.empty() ? "defaults" : settings) << " | " << inputText << " | " << writes << " | "
+        << plain(example.note) << " |\n";
+    for (const std::string& fault : host.faults()) {
+      std::cerr << "module_reference: " << library.moduleName() << ": the host noted a fault: " << fault << "\n";
+    }
+  }
+}
+
+std::string reference(const std::vector<LoadedModule>& modules) {
+  std::ostringstream out;
+  out << "# ZOL converters: module reference\n\n"
+      << "<!-- Written by module_reference from the built modules. Do not edit: regenerate with\n"
+      << "     cmake --build build/native --target update-reference -->\n\n"
+      << "Every module of the package, as the modules themselves describe it: the name, the about text, the\n"
+      << "pins with the values a newly placed module has, and worked examples. Each example starts from a\n"
+      << "newly placed module, makes the settings, gives the input, and lists what the module wrote in\n"
+      << "answer, in the order it wrote it. Read-me for patch authors: [patch-authors.md](patch-authors.md).\n\n"
+      << "List values are shown as the number of the choice with its name in brackets. In the passing modes\n"
+      << "\"L\" is pin 1 and \"R\" is pin 2.\n\n";
+
+  out << "| family | file | module |\n|---|---|---|\n";
+  for (const LoadedModule& loaded : modules) {
+    const std::string name = loaded.library->moduleName();
+    out << "| " << loaded.examples->family << " | " << code(std::string(loaded.examples->file) + ".sem") << " | ["
+        << plain(name) << "](#" << anchor(name) << ") |\n";
+  }
+  for (const LoadedModule& loaded : modules) {
+    const Library& library = *loaded.library;
+    out << "\n## " << plain(library.moduleName()) << "\n\n";
+    out << "Module file: " << code(std::string(loaded.examples->file) + ".sem") << "\n\n";
+    writeAboutText(out, library.aboutText());
+    out << "### Pins\n\n";
+    writePins(out, library);
+    out << "\n### Examples\n\n";
+    writeExamples(out, library, loaded.examples->examples);
+  }
+  return out.str();
+}
+
+int run(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::string output;
+  std::string directory;
+  for (size_t next = 0; next < arguments.size(); ++next) {
+    if (arguments[next] == "--help") {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+    if (arguments[next] == "--output" && next + 1 < arguments.size()) {
+      output = arguments[++next];
+    } else if (directory.empty() && arguments[next].rfind("--", 0) != 0) {
+      directory = arguments[next];
+    } else {
+      std::fputs(usage, stderr);
+      return 2;
+    }
+  }
+  if (directory.empty()) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+
+  static const std::vector<ModuleExamples> table = moduleExamples();
+  std::vector<LoadedModule> modules;
+  for (const ModuleExamples& examples : table) {
+    std::string error;
+    auto library = Library::load(directory + "/" + examples.file + ".sem", error);
+    if (!library) throw std::runtime_error(error);
+    modules.push_back({&examples, std::move(library)});
+  }
+  const std::string text = reference(modules);
+  if (output.empty()) {
+    std::cout << text;
+    return std::cout.good() ? 0 : 1;
+  }
+  std::ofstream file(output, std::ios::binary);
+  file << text;
+  file.close();
+  if (!file) throw std::runtime_error("cannot write " + output);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "module_reference: %s\n", error.what());
+    return 1;
+  }
+}
