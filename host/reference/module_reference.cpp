@@ -24,10 +24,11 @@ using zol::host::Host;
 using zol::host::Library;
 using zol::host::Module;
 
-constexpr const char* usage = R"(Usage: module_reference [--output FILE] DIRECTORY
+constexpr const char* usage = R"(Usage: module_reference [--output FILE] DIRECTORY [MODULE...]
 
-Loads every converter module (zol_*.sem) from DIRECTORY into the stand-in host, runs the worked
-examples, and writes the module reference in Markdown to FILE (standard output without --output).
+Loads the converter modules from DIRECTORY into the stand-in host, runs the worked examples, and
+writes the module reference in Markdown to FILE (standard output without --output). MODULE names a
+module file without ".sem" (zol_gl2gt); without any, every module that has examples is documented.
 The file is written only when every module loaded and every example ran.
 )";
 
@@ -616,10 +617,31 @@ std::string reference(const std::vector<LoadedModule>& modules) {
   return out.str();
 }
 
+// The modules to document, in the order of the examples table: the named ones, or all of them.
+std::vector<const ModuleExamples*> chooseModules(const std::vector<ModuleExamples>& table,
+                                                 const std::vector<std::string>& names) {
+  std::vector<const ModuleExamples*> chosen;
+  for (const std::string& name : names) {
+    bool known = false;
+    for (const ModuleExamples& examples : table) known = known || name == examples.file;
+    if (!known) {
+      throw std::runtime_error("there are no examples for " + name +
+                               ": add them to the table in host/reference/module_reference.cpp");
+    }
+  }
+  for (const ModuleExamples& examples : table) {
+    bool named = names.empty();
+    for (const std::string& name : names) named = named || name == examples.file;
+    if (named) chosen.push_back(&examples);
+  }
+  return chosen;
+}
+
 int run(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string output;
   std::string directory;
+  std::vector<std::string> names;
   for (size_t next = 0; next < arguments.size(); ++next) {
     if (arguments[next] == "--help") {
       std::fputs(usage, stdout);
@@ -627,11 +649,13 @@ int run(int argc, char** argv) {
     }
     if (arguments[next] == "--output" && next + 1 < arguments.size()) {
       output = arguments[++next];
-    } else if (directory.empty() && arguments[next].rfind("--", 0) != 0) {
-      directory = arguments[next];
-    } else {
+    } else if (arguments[next].rfind("--", 0) == 0) {
       std::fputs(usage, stderr);
       return 2;
+    } else if (directory.empty()) {
+      directory = arguments[next];
+    } else {
+      names.push_back(arguments[next]);
     }
   }
   if (directory.empty()) {
@@ -641,11 +665,11 @@ int run(int argc, char** argv) {
 
   static const std::vector<ModuleExamples> table = moduleExamples();
   std::vector<LoadedModule> modules;
-  for (const ModuleExamples& examples : table) {
+  for (const ModuleExamples* examples : chooseModules(table, names)) {
     std::string error;
-    auto library = Library::load(directory + "/" + examples.file + ".sem", error);
+    auto library = Library::load(directory + "/" + examples->file + ".sem", error);
     if (!library) throw std::runtime_error(error);
-    modules.push_back({&examples, std::move(library)});
+    modules.push_back({examples, std::move(library)});
   }
   const std::string text = reference(modules);
   if (output.empty()) {

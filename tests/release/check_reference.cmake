@@ -4,7 +4,8 @@
 cmake_policy(VERSION 3.25)
 set(regenerate "cmake --build ${BUILD_DIRECTORY} --target update-reference")
 
-execute_process(COMMAND ${GENERATOR} --output ${GENERATED} ${MODULE_DIRECTORY}
+string(REPLACE "," ";" deliverables "${DELIVERABLES}")
+execute_process(COMMAND ${GENERATOR} --output ${GENERATED} ${MODULE_DIRECTORY} ${deliverables}
                 RESULT_VARIABLE result ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "module_reference failed (${result}):\n${errors}")
@@ -12,7 +13,6 @@ endif()
 file(READ ${GENERATED} generated)
 
 # Every deliverable of the build is documented, and nothing else.
-string(REPLACE "," ";" deliverables "${DELIVERABLES}")
 string(REGEX MATCHALL "\nModule file: `zol_[a-z0-9]+\\.sem`" documented "${generated}")
 string(REGEX REPLACE "\nModule file: `(zol_[a-z0-9]+)\\.sem`" "\\1" documented "${documented}")
 set(undocumented ${deliverables})
