@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "ansi_text.h"
+
 namespace zol {
 namespace {
 
@@ -62,9 +64,16 @@ TEST_P(LongChoices, AlwaysATerminatedTextOfAtMost999Bytes) {
   const std::string checked = reader.getListChoices(1, cut);
   EXPECT_LE(plain.size(), 999u);
   EXPECT_EQ(plain.find('\0'), std::string::npos);
-  EXPECT_EQ(plain, c.expected);
-  EXPECT_EQ(checked, c.expected);
+  EXPECT_EQ(checked, plain);
   EXPECT_EQ(cut, c.cut);
+#if defined(_WIN32)
+  // The system converts: which code page and how it shows a surrogate pair is its own affair, but the
+  // text is always the start of the whole text's conversion.
+  const std::string whole = wideToAnsi(c.hostText);
+  EXPECT_EQ(whole.substr(0, plain.size()), plain);
+#else
+  EXPECT_EQ(plain, c.expected);
+#endif
 }
 
 std::u16string repeated(std::u16string_view piece, size_t times) {
