@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+#include <vector>
+
 #include "host.h"
 #include "test_support.h"
 
@@ -106,6 +110,44 @@ TEST_F(WiredLists, ARestoredPairReadsTheListAgainAtOpen) {
   restored.setBool(7, true);
   restored.setInt(0, 4);
   EXPECT_EQ(restored.text(1), "c");
+}
+
+}  // namespace
+}  // namespace zol
+
+namespace zol {
+namespace {
+
+// Any value on any pin, in any mode: no crash, no fault the host can see, and the List pin of a
+// defining converter always shows at least one name.
+TEST(ListConvertersUnderHostileValues, EveryPinEveryModeExtremeNumbersAndTexts) {
+  std::string huge(20000, 'x');
+  for (size_t i = 0; i < huge.size(); i += 7) huge[i] = ',';
+  for (size_t i = 3; i < huge.size(); i += 11) huge[i] = '=';
+  const std::vector<std::string> texts = {
+      "",   ",,,",         "=",          "=,=",       std::string("\x01\x09\x0d\xff\x80", 5),
+      huge, "-2147483649", "0x7fffffff", "twentieth", "a=99999999999,b"};
+  const std::vector<int32_t> numbers = {INT_MIN, -65537, -1, 0, 1, 2, 65535, 65536, INT_MAX};
+  for (const char* name : {"zol_gl2gt", "zol_gt2gl", "zol_gl2gi"}) {
+    host::Host host;
+    host::Module& module = host.add(testing::library(name));
+    module.connectList(name == std::string("zol_gt2gl") ? 2 : 1, huge);
+    for (const int32_t mode : {-1, 2, 5}) {
+      module.setInt(0, mode);
+      for (int32_t pin = 1; pin < module.pinCount(); ++pin) {
+        const int32_t dataType = module.pin(pin).dataType;
+        if (dataType == 1) {
+          for (const std::string& text : texts) module.setText(pin, text);
+        } else {
+          for (const int32_t number : numbers) module.setInt(pin, number);
+        }
+      }
+    }
+    if (name != std::string("zol_gt2gl")) {
+      EXPECT_FALSE(module.choices(1).empty()) << name;
+    }
+    EXPECT_TRUE(host.faults().empty()) << name;
+  }
 }
 
 }  // namespace
