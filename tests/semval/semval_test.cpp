@@ -196,17 +196,20 @@ std::string semvalProgram() {
 #endif
 }
 
-// Emulated Windows builds run slowly: there the quickest strictness says enough.
+// Emulated Windows builds run slowly: there the quickest strictness says enough, and a check needs
+// longer before it counts as hung.
 #if defined(_WIN32)
 const char* const strictness = "1";
+const char* const hangTimeout = "30";
 #else
 const char* const strictness = "2";
+const char* const hangTimeout = "8";
 #endif
 
 TEST(SemvalProgram, FindsEveryFaultOfTheMisbehavingModule) {
   const std::string json = zol::testing::programDirectory() + "semval_misbehaving.json";
   const int exitCode = runProgram({semvalProgram(), zol::testing::modulePath("zol_misbehaving"), "--seed", "7",
-                                   "--strictness", strictness, "--timeout", "8", "--json", json});
+                                   "--strictness", strictness, "--timeout", hangTimeout, "--json", json});
   EXPECT_EQ(exitCode, 1);
   const auto verdicts = readVerdicts(json);
   ASSERT_EQ(verdicts.size(), checkCatalogue().size());
