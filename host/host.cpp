@@ -112,22 +112,8 @@ void Module::restorePins(const std::vector<SavedPin>& pins) {
 
 intptr_t Module::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
   if (record_ == nullptr) throw std::logic_error("module " + std::to_string(id_) + " is closed");
-  TranscriptEntry entry;
-  entry.kind = TranscriptEntry::Kind::Dispatch;
-  entry.module = id_;
-  entry.opcode = opcode;
-  entry.index = index;
-  entry.value = value;
-  entry.floatValue = floatValue;
-  entry.depth = host_.depth_;
-  const size_t position = host_.transcript_.size();
-  host_.transcript_.push_back(entry);
-  ++host_.depth_;
-  GuiPlugRecord* record = record_;
-  const intptr_t result = record->dispatcher(record, opcode, index, value, pointer, floatValue);
-  --host_.depth_;
-  host_.transcript_[position].result = result;
-  return result;
+  return host_.callDispatcher(TranscriptEntry::Kind::Dispatch, id_, record_->dispatcher, record_, opcode, index, value,
+                              pointer, floatValue);
 }
 
 void Module::close() {
@@ -138,15 +124,9 @@ void Module::close() {
   record_ = nullptr;
 }
 
-void Module::tellModules(const std::shared_ptr<PinStorage>& storage, const Module* first, int32_t firstPin) {
-  if (first != nullptr && first->isOpen()) const_cast<Module*>(first)->dispatch(7, firstPin);
-  for (const auto& other : host_.modules_) {
-    if (!other->isOpen()) continue;
-    for (int32_t index = 0; index < other->pinCount(); ++index) {
-      if (other.get() == first && index == firstPin) continue;
-      if (other->pins_[static_cast<size_t>(index)].storage == storage) other->dispatch(7, index);
-    }
-  }
+void Module::tellModules(const std::shared_ptr<PinStorage>& storage, Module* first, int32_t firstPin) {
+  if (first != nullptr && first->isOpen()) first->dispatch(7, firstPin);
+  host_.tellOtherEnds(storage, first, firstPin);
 }
 
 void Module::setInt(int32_t pin, int32_t value) {
@@ -208,22 +188,8 @@ std::vector<std::string> Module::takeWrites() {
 
 intptr_t AudioModule::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
   if (record_ == nullptr) throw std::logic_error("audio module " + std::to_string(id_) + " is closed");
-  TranscriptEntry entry;
-  entry.kind = TranscriptEntry::Kind::AudioDispatch;
-  entry.module = id_;
-  entry.opcode = opcode;
-  entry.index = index;
-  entry.value = value;
-  entry.floatValue = floatValue;
-  entry.depth = host_.depth_;
-  const size_t position = host_.transcript_.size();
-  host_.transcript_.push_back(entry);
-  ++host_.depth_;
-  AudioPlugRecord* record = record_;
-  const intptr_t result = record->dispatcher(record, opcode, index, value, pointer, floatValue);
-  --host_.depth_;
-  host_.transcript_[position].result = result;
-  return result;
+  return host_.callDispatcher(TranscriptEntry::Kind::AudioDispatch, id_, record_->dispatcher, record_, opcode, index,
+                              value, pointer, floatValue);
 }
 
 void AudioModule::close() {
@@ -237,6 +203,25 @@ void AudioModule::close() {
 // ---- Host -----------------------------------------------------------------------------------------
 
 Host::Host(ReportMode mode) : reportMode(mode) {}
+
+intptr_t Host::callDispatcher(TranscriptEntry::Kind kind, int module, HostCallback dispatcher, void* record,
+                              int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
+  TranscriptEntry entry;
+  entry.kind = kind;
+  entry.module = module;
+  entry.opcode = opcode;
+  entry.index = index;
+  entry.value = value;
+  entry.floatValue = floatValue;
+  entry.depth = depth_;
+  const size_t position = transcript_.size();
+  transcript_.push_back(entry);
+  ++depth_;
+  const intptr_t result = dispatcher(record, opcode, index, value, pointer, floatValue);
+  --depth_;
+  transcript_[position].result = result;
+  return result;
+}
 
 Host::~Host() {
   for (auto& module : modules_) {
@@ -381,11 +366,14 @@ void Host::afterWrite(Module& module, int32_t pin, bool changed) {
   }
   const auto storage = module.pins_[static_cast<size_t>(pin)].storage;
   if (reportBack && module.isOpen()) module.dispatch(7, pin);
-  if (!changed) return;
+  if (changed) tellOtherEnds(storage, &module, pin);
+}
+
+void Host::tellOtherEnds(const std::shared_ptr<PinStorage>& storage, const Module* module, int32_t pin) {
   for (const auto& other : modules_) {
     if (!other->isOpen()) continue;
     for (int32_t index = 0; index < other->pinCount(); ++index) {
-      if (other.get() == &module && index == pin) continue;
+      if (other.get() == module && index == pin) continue;
       if (other->pins_[static_cast<size_t>(index)].storage == storage) other->dispatch(7, index);
     }
   }

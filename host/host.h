@@ -109,7 +109,7 @@ public:
 private:
   friend class Host;
   void restorePins(const std::vector<SavedPin>& pins);
-  void tellModules(const std::shared_ptr<PinStorage>& storage, const Module* first, int32_t firstPin);
+  void tellModules(const std::shared_ptr<PinStorage>& storage, Module* first, int32_t firstPin);
 
   Host& host_;
   int id_;
@@ -183,6 +183,11 @@ private:
   friend class Module;
   friend class AudioModule;
   void afterWrite(Module& module, int32_t pin, bool changed);
+  // Every pin wired to storage, but the given one, hears of a change (dispatcher opcode 7).
+  void tellOtherEnds(const std::shared_ptr<PinStorage>& storage, const Module* module, int32_t pin);
+  // Calls a module's dispatcher and keeps the call, its nesting depth and its result in the transcript.
+  intptr_t callDispatcher(TranscriptEntry::Kind kind, int module, HostCallback dispatcher, void* record, int32_t opcode,
+                          int32_t index, int32_t value, void* pointer, float floatValue);
   void note(int module, std::string text);
   std::string describeWrite(const TranscriptEntry& entry, const Module& module) const;
 
