@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Checks every Windows deliverable in DIRECTORY with OBJDUMP: it imports system DLLs only (the C++
 # runtime is linked in) and exports exactly getModuleProperties and makeModule, undecorated.
 file(GLOB deliverables ${DIRECTORY}/zol_*.sem)
