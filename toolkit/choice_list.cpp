@@ -19,8 +19,9 @@ ChoiceList ChoiceList::placeholder(std::string_view name, ValueWidth width) {
   ChoiceEntry entry;
   entry.name = std::string(name);
   entry.key = std::string(name);
-  entry.valueText = "0";
-  entry.valueKey = "0";
+  // Built from a count and a character: GCC 12 at -O3 warns falsely (-Wrestrict) on assigning "0".
+  entry.valueText = std::string(1, '0');
+  entry.valueKey = entry.valueText;
   entry.valueNumber = 0;
   list.append(std::move(entry));
   return list;
