@@ -110,25 +110,28 @@ struct Session {
     }
   }
 
+  // What the modules wrote since the last action, in the order they wrote it.
   void printWrites() {
-    bool any = false;
-    for (Module* module : modules) {
-      for (const std::string& write : module->takeWrites()) {
-        const auto equals = write.find_first_of("=:");
-        const int32_t pin = std::atoi(write.substr(0, equals).c_str());
-        const std::string name = module->holdsPin(pin) ? "\"" + module->pin(pin).name + "\"" : "?";
-        // "2=7" becomes 'pin 2 "Int" = 7'; "1:choices=..." becomes 'pin 1 "List" choices = ...'.
-        std::string rest = write.substr(equals + 1);
-        if (write[equals] == ':')
-          rest.replace(rest.find('='), 1, " = ");
-        else
-          rest = "= " + rest;
-        std::printf("  %spin %s %s %s\n", label(*module).c_str(), write.substr(0, equals).c_str(), name.c_str(),
-                    rest.c_str());
-        any = true;
+    const std::vector<std::string> writes = host.takeWrites();  // "1: 2=7"
+    for (const std::string& line : writes) {
+      const auto separator = line.find(": ");
+      const size_t number = static_cast<size_t>(std::atoi(line.substr(0, separator).c_str()));
+      const Module& module = *modules.at(number - 1);
+      const std::string write = line.substr(separator + 2);
+      const auto equals = write.find_first_of("=:");
+      const int32_t pin = std::atoi(write.substr(0, equals).c_str());
+      const std::string name = module.holdsPin(pin) ? "\"" + module.pin(pin).name + "\"" : "?";
+      // "2=7" becomes 'pin 2 "Int" = 7'; "1:choices=..." becomes 'pin 1 "List" choices = ...'.
+      std::string rest = write.substr(equals + 1);
+      if (write[equals] == ':') {
+        rest.replace(rest.find('='), 1, " = ");
+      } else {
+        rest = "= " + rest;
       }
+      std::printf("  %spin %s %s %s\n", label(module).c_str(), write.substr(0, equals).c_str(), name.c_str(),
+                  rest.c_str());
     }
-    if (!any) std::printf("  (nothing written)\n");
+    if (writes.empty()) std::printf("  (nothing written)\n");
   }
 
   // "2:List" -> module 2, pin "List"; "List" -> module 1.
@@ -254,7 +257,7 @@ int run(int argc, char** argv) {
 
   for (size_t i = 0; i < session.libraries.size(); ++i) {
     Module& module = session.host.add(*session.libraries[i]);
-    module.takeWrites();
+    session.host.takeWrites();
     session.modules.push_back(&module);
     if (i > 0) std::printf("\n");
     std::printf("%s\n\n", session.libraries[i]->aboutText().c_str());

@@ -24,7 +24,7 @@ if [[ -f build/native/bin/zol_gl2gt.sem && -f build/native/bin/zol_gt2gl.sem ]];
   echo
   echo "==== demonstration: a list defined by one converter, read by another"
   build/native/bin/semhost build/native/bin/zol_gl2gt.sem build/native/bin/zol_gt2gl.sem \
-    wire 1:List 2:List set 2:Text Two set 1:List 7
+    wire 1:List 2:List set "2:Interpret Text" true set 2:Text three set 1:List 7
 fi
 
 echo
