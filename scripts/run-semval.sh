@@ -21,7 +21,7 @@ if [[ -x "$bin/semval" ]]; then
   exec "$bin/semval" "${modules[@]}" "$@"
 elif [[ -f "$bin/semval.exe" ]]; then
   export WINEDEBUG=-all
-  exec wine "$bin/semval.exe" "${modules[@]}" "$@"
+  exec "${ZOL_WINE_LOADER:-wine}" "$bin/semval.exe" "${modules[@]}" "$@"
 else
   echo "run-semval: no semval program in $bin: build the semval target first" >&2
   exit 2

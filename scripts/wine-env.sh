@@ -13,6 +13,8 @@ else
   zol_wine=/usr/lib/wine/wine64
 fi
 
+export ZOL_WINE_LOADER=$zol_wine
+
 prepare_wine_prefix() {
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     echo "Preparing the Wine prefix in $WINEPREFIX (once)"
