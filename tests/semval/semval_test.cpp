@@ -249,9 +249,12 @@ TEST(SemvalProgram, FindsEveryFaultOfTheMisbehavingModule) {
     EXPECT_LE(verdict.sequenceLength, 4u) << check << ": " << verdict.details;
   }
   // The crash is shown with the shortest sequence that still crashes: the huge text alone, after the
-  // passing mode and side the rotation sets before it.
+  // passing mode and side the rotation sets before it. Shrinking a crash needs a fork per attempt, so
+  // on Windows the sequence is shown as it ran, up to the crashing event.
   EXPECT_GE(verdicts.at("hostile-texts").sequenceLength, 2u);
+#if !defined(_WIN32)
   EXPECT_LE(verdicts.at("hostile-texts").sequenceLength, 4u);
+#endif
   const std::string conduct = verdicts.at("random-events").details + verdicts.at("hostile-numbers").details;
   EXPECT_TRUE(conduct.find("undeclared pin") != std::string::npos || conduct.find("null text") != std::string::npos ||
               conduct.find("report loop") != std::string::npos)
