@@ -86,15 +86,30 @@ constexpr PinDeclaration floatPin(PinDirection direction, const char* name, floa
 }
 
 // A value on its way to a pin: an integer (list, bool and int pins), a float, or a text.
+// Made on every event, so a number never touches its text member beyond the empty default.
 class PinValue {
 public:
   enum class Kind { Integer, Float, Text };
 
   PinValue() = default;
-  static PinValue integer(int32_t value) { return PinValue(Kind::Integer, value, 0.0f, {}); }
+  static PinValue integer(int32_t value) {
+    PinValue result;
+    result.integer_ = value;
+    return result;
+  }
   static PinValue boolean(bool value) { return integer(value ? 1 : 0); }
-  static PinValue real(float value) { return PinValue(Kind::Float, 0, value, {}); }
-  static PinValue text(std::string value) { return PinValue(Kind::Text, 0, 0.0f, std::move(value)); }
+  static PinValue real(float value) {
+    PinValue result;
+    result.kind_ = Kind::Float;
+    result.float_ = value;
+    return result;
+  }
+  static PinValue text(std::string value) {
+    PinValue result;
+    result.kind_ = Kind::Text;
+    result.text_ = std::move(value);
+    return result;
+  }
 
   Kind kind() const { return kind_; }
   int32_t integerValue() const { return integer_; }
@@ -102,9 +117,6 @@ public:
   const std::string& textValue() const { return text_; }
 
 private:
-  PinValue(Kind kind, int32_t integerValue, float floatValue, std::string textValue)
-      : kind_(kind), integer_(integerValue), float_(floatValue), text_(std::move(textValue)) {}
-
   Kind kind_ = Kind::Integer;
   int32_t integer_ = 0;
   float float_ = 0.0f;

@@ -5,17 +5,15 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <system_error>
+
+#include "number_scanning.h"
 
 namespace zol {
 
 namespace {
-
-// The white space of the C locale. Never isspace: that would consult the process locale.
-constexpr bool isWhiteSpace(char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
-
-constexpr bool isDecimalDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
 // The value of byte as a digit of base, or -1.
 constexpr int digitValue(char byte, int base) {
@@ -28,12 +26,6 @@ constexpr int digitValue(char byte, int base) {
     value = byte - 'A' + 10;
   }
   return value >= 0 && value < base ? value : -1;
-}
-
-size_t skipWhiteSpace(std::string_view text) {
-  size_t index = 0;
-  while (index < text.size() && isWhiteSpace(text[index])) ++index;
-  return index;
 }
 
 }  // namespace
@@ -72,104 +64,43 @@ int32_t readInteger(std::string_view text) {
   return magnitude >= saturation ? INT32_MAX : static_cast<int32_t>(magnitude);
 }
 
-double readReal(std::string_view text) {
-  size_t index = skipWhiteSpace(text);
-  bool negative = false;
-  if (index < text.size() && (text[index] == '+' || text[index] == '-')) {
-    negative = text[index] == '-';
-    ++index;
-  }
-
-  // The value is collected as 0.d1d2d3... times ten to the power decimalExponent, with leading zeros
-  // dropped. A double's rounding is decided within its first 768 significant digits; later digits
-  // only matter by being zero or not, so they are folded into one sticky digit and a text of any
-  // length costs one scan and no allocation.
-  constexpr size_t keptDigitCount = 800;
-  std::array<char, keptDigitCount + 16> buffer{};
-  size_t digitCount = 0;
-  bool droppedNonZero = false;
-  int64_t decimalExponent = 0;
-  bool anyDigit = false;
-  const auto keepDigit = [&](char digit) {
-    if (digitCount < keptDigitCount) {
-      buffer[digitCount++] = digit;
-    } else if (digit != '0') {
-      droppedNonZero = true;
-    }
-  };
-  for (; index < text.size() && isDecimalDigit(text[index]); ++index) {
-    anyDigit = true;
-    if (digitCount == 0 && text[index] == '0') continue;
-    keepDigit(text[index]);
-    ++decimalExponent;
-  }
-  if (index < text.size() && text[index] == '.') {
-    ++index;
-    for (; index < text.size() && isDecimalDigit(text[index]); ++index) {
-      anyDigit = true;
-      if (digitCount == 0 && text[index] == '0') {
-        --decimalExponent;
-        continue;
-      }
-      keepDigit(text[index]);
-    }
-  }
-  if (!anyDigit) return 0.0;  // no number at all, so no sign either
-
-  // The exponent counts only when at least one digit follows its letter and optional sign; 'd' and
-  // 'D' are the exponent letters of FORTRAN-style numbers.
-  if (index < text.size() && (text[index] == 'e' || text[index] == 'E' || text[index] == 'd' || text[index] == 'D')) {
-    size_t exponentIndex = index + 1;
-    bool exponentNegative = false;
-    if (exponentIndex < text.size() && (text[exponentIndex] == '+' || text[exponentIndex] == '-')) {
-      exponentNegative = text[exponentIndex] == '-';
-      ++exponentIndex;
-    }
-    if (exponentIndex < text.size() && isDecimalDigit(text[exponentIndex])) {
-      // Far beyond any double, yet far from overflowing when added to decimalExponent.
-      constexpr int64_t exponentLimit = 1'000'000'000;
-      int64_t exponent = 0;
-      for (; exponentIndex < text.size() && isDecimalDigit(text[exponentIndex]); ++exponentIndex) {
-        exponent = std::min(exponent * 10 + (text[exponentIndex] - '0'), exponentLimit);
-      }
-      decimalExponent += exponentNegative ? -exponent : exponent;
-    }
-  }
-
-  const double zero = negative ? -0.0 : 0.0;
-  const double infinity = negative ? -HUGE_VAL : HUGE_VAL;
-  if (digitCount == 0) return zero;
-  // 0.1e310 is already beyond the largest double and 0.9e-324 below half the smallest one.
-  if (decimalExponent > 310) return infinity;
-  if (decimalExponent < -324) return zero;
-
-  if (droppedNonZero) buffer[digitCount++] = '1';
-  const int64_t shift = decimalExponent - static_cast<int64_t>(digitCount);
-  char* end = buffer.data() + digitCount;
-  *end++ = 'e';
-  end = std::to_chars(end, buffer.data() + buffer.size(), shift).ptr;
-
-  // from_chars is correctly rounded and never consults the locale, unlike strtod.
-  double magnitude = 0.0;
-  const std::from_chars_result result = std::from_chars(buffer.data(), end, magnitude);
-  if (result.ec == std::errc::result_out_of_range) return decimalExponent > 0 ? infinity : zero;
-  return negative ? -magnitude : magnitude;
-}
-
 std::string integerToText(int32_t n) {
-  std::array<char, 12> buffer{};
-  size_t start = buffer.size();
-  // Through the unsigned magnitude so that -2147483648 needs no special case.
-  uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  do {
-    buffer[--start] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (n < 0) buffer[--start] = '-';
-  return std::string(buffer.data() + start, buffer.size() - start);
+  // to_chars never consults the locale; eleven bytes hold "-2147483648".
+  std::array<char, 11> buffer;
+  char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n).ptr;
+  return std::string(buffer.data(), static_cast<size_t>(end - buffer.data()));
 }
 
 namespace {
+
+// Every power of ten that a 64-bit unsigned integer holds.
+constexpr std::array<uint64_t, 20> powersOfTen = {1u,
+                                                  10u,
+                                                  100u,
+                                                  1'000u,
+                                                  10'000u,
+                                                  100'000u,
+                                                  1'000'000u,
+                                                  10'000'000u,
+                                                  100'000'000u,
+                                                  1'000'000'000u,
+                                                  10'000'000'000u,
+                                                  100'000'000'000u,
+                                                  1'000'000'000'000u,
+                                                  10'000'000'000'000u,
+                                                  100'000'000'000'000u,
+                                                  1'000'000'000'000'000u,
+                                                  10'000'000'000'000'000u,
+                                                  100'000'000'000'000'000u,
+                                                  1'000'000'000'000'000'000u,
+                                                  10'000'000'000'000'000'000u};
+
+// The leading decimal digits of a value, as one integer, and where the decimal point stands.
+struct LeadingDigits {
+  uint64_t value;      // the first valueDigits digits of the whole value
+  size_t valueDigits;  // at least 11 when the value has that many, at most 20
+  size_t allDigits;    // the digits of the whole value
+};
 
 // A non-negative integer in base 10^9, least significant limb first, large enough for the exact
 // value of any float scaled to an integer: below 2^24 * 5^149, about 2.4e111, so 13 limbs.
@@ -194,29 +125,20 @@ public:
     }
   }
 
-  // The decimal digits, most significant first, without leading zeros; returns their count.
-  size_t writeDigits(char* out) const {
-    size_t count = 0;
-    std::array<char, 9> chunk{};
-    uint32_t top = limbs_[size_ - 1];
-    size_t topLength = 0;
-    do {
-      chunk[topLength++] = static_cast<char>('0' + top % 10);
-      top /= 10;
-    } while (top != 0);
-    while (topLength > 0) out[count++] = chunk[--topLength];
-    for (size_t index = size_ - 1; index-- > 0;) {
-      uint32_t limb = limbs_[index];
-      for (size_t position = 9; position-- > 0;) {
-        out[count + position] = static_cast<char>('0' + limb % 10);
-        limb /= 10;
-      }
-      count += 9;
+  // Never the long tail of a small float's exact value: a text shows eleven digits at most.
+  LeadingDigits leadingDigits() const {
+    const uint32_t top = limbs_[size_ - 1];
+    size_t digits = 1;
+    while (digits < 9 && top >= powersOfTen[digits]) ++digits;
+    // With fewer than 11 digits another limb still fits: below 10^10 * 10^9 + 10^9, under 2^64.
+    uint64_t value = top;
+    size_t below = size_ - 1;
+    while (below > 0 && digits < 11) {
+      value = value * limbBase + limbs_[--below];
+      digits += 9;
     }
-    return count;
+    return {value, digits, digits + 9 * below};
   }
-
-  static constexpr size_t maxDigits = 16 * 9;
 
 private:
   static constexpr uint32_t limbBase = 1'000'000'000;
@@ -225,9 +147,66 @@ private:
 };
 
 constexpr size_t significantDigits = 10;
+using RoundedDigits = std::array<char, significantDigits>;
+
+// The powers of five up to the largest that fits in 32 bits: the factors that scale a float with a
+// negative binary exponent to an integer.
+constexpr std::array<uint32_t, 14> powersOfFive = {1,     5,      25,      125,     625,      3125,      15625,
+                                                   78125, 390625, 1953125, 9765625, 48828125, 244140625, 1220703125};
+constexpr int largestPowerOfFive = 13;
+
+// The text of 0.d1d2...d10 times ten to the power decimalPoint, d1 not zero unless all are.
+std::string roundedDigitsToText(bool negative, const RoundedDigits& rounded, int decimalPoint) {
+  // Built in place: the longest text, "-1.234567891e-1234567890", fits, and what is returned is
+  // mostly short enough to need no heap allocation.
+  std::array<char, 32> text;
+  size_t length = 0;
+  const auto append = [&text, &length](const char* first, const char* last) {
+    const auto count = static_cast<size_t>(last - first);
+    std::copy_n(first, count, text.data() + length);
+    length += count;
+  };
+  const auto appendWithoutTrailingZeros = [&append](const char* first, const char* last) {
+    while (last != first && last[-1] == '0') --last;
+    append(first, last);
+  };
+  if (negative) text[length++] = '-';
+  const int64_t exponent = int64_t{decimalPoint} - 1;
+  if (exponent < -1 || exponent > static_cast<int64_t>(significantDigits) - 1) {
+    text[length++] = rounded[0];
+    text[length++] = '.';
+    appendWithoutTrailingZeros(rounded.data() + 1, rounded.data() + significantDigits);
+    text[length++] = 'e';
+    text[length++] = exponent < 0 ? '-' : '+';
+    // At least three exponent digits on every target, as the Windows C runtime writes them.
+    std::array<char, 24> exponentDigits;
+    char* exponentEnd = std::to_chars(exponentDigits.data(), exponentDigits.data() + exponentDigits.size(),
+                                      exponent < 0 ? -exponent : exponent)
+                            .ptr;
+    const auto exponentLength = static_cast<size_t>(exponentEnd - exponentDigits.data());
+    for (size_t padding = exponentLength; padding < 3; ++padding) text[length++] = '0';
+    append(exponentDigits.data(), exponentEnd);
+  } else {
+    const auto integerDigits = static_cast<size_t>(decimalPoint);  // 0 to 10 here
+    if (integerDigits == 0) {
+      text[length++] = '0';
+    } else {
+      append(rounded.data(), rounded.data() + integerDigits);
+    }
+    // With all 10 digits before the point there is no fraction and no point at all.
+    if (integerDigits < significantDigits) {
+      text[length++] = '.';
+      appendWithoutTrailingZeros(rounded.data() + integerDigits, rounded.data() + significantDigits);
+    }
+  }
+  return std::string(text.data(), length);
+}
 
 }  // namespace
 
+// Rounded to 10 significant digits, ties away from zero: the Windows C runtime that the modules'
+// texts have always come from rounds its decimal digits that way (1.0009765625 gives 1.000976563,
+// where glibc would give ...562).
 std::string decimalDigitsToText(bool negative, std::string_view digits, int decimalPoint) {
   while (!digits.empty() && digits.front() == '0') {
     digits.remove_prefix(1);
@@ -235,12 +214,10 @@ std::string decimalDigitsToText(bool negative, std::string_view digits, int deci
   }
   if (digits.empty()) decimalPoint = 1;  // zero is written as 0.000000000 before trimming
 
-  // Rounded to 10 significant digits, ties away from zero: the Windows C runtime that the modules'
-  // texts have always come from rounds its decimal digits that way (1.0009765625 gives
-  // 1.000976563, where glibc would give ...562).
-  std::array<char, significantDigits> rounded{};
-  for (size_t index = 0; index < significantDigits; ++index)
-    rounded[index] = index < digits.size() ? digits[index] : '0';
+  RoundedDigits rounded;
+  const size_t given = std::min(digits.size(), significantDigits);
+  std::copy_n(digits.data(), given, rounded.data());
+  std::fill(rounded.begin() + static_cast<std::ptrdiff_t>(given), rounded.end(), '0');
   if (digits.size() > significantDigits && digits[significantDigits] >= '5') {
     size_t index = significantDigits;
     while (index > 0 && rounded[index - 1] == '9') rounded[--index] = '0';
@@ -252,43 +229,7 @@ std::string decimalDigitsToText(bool negative, std::string_view digits, int deci
       ++rounded[index - 1];
     }
   }
-
-  std::string text;
-  text.reserve(24);
-  if (negative) text.push_back('-');
-  const auto appendWithoutTrailingZeros = [&text](const char* first, const char* last) {
-    while (last != first && last[-1] == '0') --last;
-    text.append(first, last);
-  };
-  const int64_t exponent = int64_t{decimalPoint} - 1;
-  if (exponent < -1 || exponent > static_cast<int64_t>(significantDigits) - 1) {
-    text.push_back(rounded[0]);
-    text.push_back('.');
-    appendWithoutTrailingZeros(rounded.data() + 1, rounded.data() + significantDigits);
-    text.push_back('e');
-    text.push_back(exponent < 0 ? '-' : '+');
-    // At least three exponent digits on every target, as the Windows C runtime writes them.
-    std::array<char, 24> exponentDigits{};
-    const char* exponentEnd = std::to_chars(exponentDigits.data(), exponentDigits.data() + exponentDigits.size(),
-                                            exponent < 0 ? -exponent : exponent)
-                                  .ptr;
-    const auto exponentLength = static_cast<size_t>(exponentEnd - exponentDigits.data());
-    if (exponentLength < 3) text.append(3 - exponentLength, '0');
-    text.append(exponentDigits.data(), exponentLength);
-  } else {
-    const auto integerDigits = static_cast<size_t>(decimalPoint);  // 0 to 10 here
-    if (integerDigits == 0) {
-      text.push_back('0');
-    } else {
-      text.append(rounded.data(), integerDigits);
-    }
-    // With all 10 digits before the point there is no fraction and no point at all.
-    if (integerDigits < significantDigits) {
-      text.push_back('.');
-      appendWithoutTrailingZeros(rounded.data() + integerDigits, rounded.data() + significantDigits);
-    }
-  }
-  return text;
+  return roundedDigitsToText(negative, rounded, decimalPoint);
 }
 
 std::string floatToText(float f) {
@@ -298,7 +239,7 @@ std::string floatToText(float f) {
   if (std::isinf(f)) return f < 0 ? "-inf" : "inf";
 
   // The exact value: a float is mantissa * 2^exponent, and for a negative exponent that equals
-  // mantissa * 5^-exponent * 10^exponent, an integer times a power of ten. Writing its digits
+  // mantissa * 5^-exponent * 10^exponent, an integer times a power of ten. Working out its digits
   // ourselves keeps the text the same on every C runtime.
   const auto bits = std::bit_cast<uint32_t>(f);
   const bool negative = (bits >> 31) != 0;  // also for -0.0, which the C runtime writes as '-0.'
@@ -316,16 +257,36 @@ std::string floatToText(float f) {
     }
   } else {
     powerOfTen = binaryExponent;
-    for (int fives = -binaryExponent; fives > 0; fives -= std::min(fives, 13)) {
-      uint32_t factor = 1;
-      for (int index = std::min(fives, 13); index > 0; --index) factor *= 5;
-      scaled.multiply(factor);
+    for (int fives = -binaryExponent; fives > 0; fives -= largestPowerOfFive) {
+      scaled.multiply(powersOfFive[static_cast<size_t>(std::min(fives, largestPowerOfFive))]);
     }
   }
-  std::array<char, DecimalInteger::maxDigits> digits{};
-  const size_t digitCount = scaled.writeDigits(digits.data());
-  return decimalDigitsToText(negative, std::string_view(digits.data(), digitCount),
-                             static_cast<int>(digitCount) + powerOfTen);
+
+  // The first eleven digits as an integer (a value with fewer gets zeros after them). Ties at the
+  // eleventh digit go away from zero, so that digit alone decides the rounding of the other ten,
+  // as decimalDigitsToText rounds them.
+  const LeadingDigits leading = scaled.leadingDigits();
+  const uint64_t eleven = leading.valueDigits >= significantDigits + 1
+                              ? leading.value / powersOfTen[leading.valueDigits - significantDigits - 1]
+                              : leading.value * powersOfTen[significantDigits + 1 - leading.valueDigits];
+  uint64_t ten = eleven / 10 + (eleven % 10 >= 5 ? 1 : 0);
+  int decimalPoint = static_cast<int>(leading.allDigits) + powerOfTen;
+  if (ten == powersOfTen[significantDigits]) {
+    // 9999999999|5 became 10000000000: one digit more before the point.
+    ten = powersOfTen[significantDigits - 1];
+    ++decimalPoint;
+  }
+  // Two halves of five digits each, so that the digits come from 32-bit arithmetic.
+  auto high = static_cast<uint32_t>(ten / 100'000);
+  auto low = static_cast<uint32_t>(ten % 100'000);
+  RoundedDigits rounded;
+  for (size_t index = significantDigits / 2; index-- > 0;) {
+    rounded[index] = static_cast<char>('0' + high % 10);
+    rounded[index + significantDigits / 2] = static_cast<char>('0' + low % 10);
+    high /= 10;
+    low /= 10;
+  }
+  return roundedDigitsToText(negative, rounded, decimalPoint);
 }
 
 }  // namespace zol

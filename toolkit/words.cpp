@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "numbers.h"
 #include "text.h"
 
 namespace zol {
@@ -43,7 +42,5 @@ bool isTruthWord(std::string_view text, bool fallback) {
   }
   return fallback;
 }
-
-bool textToBool(std::string_view text) { return isTruthWord(text, readReal(text) != 0.0); }
 
 }  // namespace zol
