@@ -8,6 +8,8 @@ function(zol_add_module code)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".sem" OUTPUT_NAME ${target})
   target_link_libraries(${target} PRIVATE zol_framework zol_toolkit ${ARG_LIBRARIES} zol_warnings zol_static_runtime)
   if(WIN32)
+    # The parts of the static C++ runtime that a module needs, in place of much larger ones.
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/framework/windows_runtime.cpp)
     # No import library or version suffix: the host only ever loads the .sem itself.
     set_target_properties(${target} PROPERTIES IMPORT_PREFIX "" IMPORT_SUFFIX ".sem.a")
     target_link_options(${target} PRIVATE -Wl,--kill-at -s)
