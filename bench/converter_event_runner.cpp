@@ -54,9 +54,9 @@ bool checkCase(const EventCase& eventCase) {
   try {
     PreparedEvent prepared(eventCase);
     const int32_t otherPin = prepared.changedPin() == 1 ? 2 : 1;
-    const uint64_t before = prepared.module().writesTo(otherPin);
+    const uint64_t before = prepared.module().pin(otherPin).writes;
     prepared.run();
-    const bool passed = prepared.module().writesTo(otherPin) > before;
+    const bool passed = prepared.module().pin(otherPin).writes > before;
     std::printf("%s %s: pin 1 = %s, pin 2 = %s\n", passed ? "ok    " : "FAILED", eventCase.name.c_str(),
                 describePin(prepared.module().pin(1)).c_str(), describePin(prepared.module().pin(2)).c_str());
     return passed;

@@ -39,18 +39,18 @@ intptr_t MemoryModule::dispatch(int32_t opcode, int32_t index, int32_t value) {
 
 void MemoryModule::open(bool restored) { dispatch(0, restored ? 1 : 0); }
 
-void MemoryModule::restorePins(std::vector<MemoryPin> pins) {
-  pins_ = std::move(pins);
-  writesPerPin_.assign(pins_.size(), 0);
-}
+void MemoryModule::restorePins(std::vector<MemoryPin> pins) { pins_ = std::move(pins); }
 
 void MemoryModule::hold(int32_t pin, const HeldValue& value) {
-  const UncountedScope hostWork;
   MemoryPin& held = pins_.at(static_cast<size_t>(pin));
   switch (value.kind) {
     case HeldValue::Kind::Integer: held.bits = static_cast<uint32_t>(value.integer); break;
     case HeldValue::Kind::Float: held.bits = std::bit_cast<uint32_t>(value.real); break;
-    case HeldValue::Kind::Text: held.text.assign(value.text); break;
+    case HeldValue::Kind::Text: {
+      const UncountedScope hostWork;
+      held.text.assign(value.text);
+      break;
+    }
   }
 }
 
@@ -71,20 +71,17 @@ int32_t MemoryModule::pinNamed(std::string_view name) const {
   throw std::runtime_error("the module declares no pin named \"" + std::string(name) + "\"");
 }
 
-uint64_t MemoryModule::writesTo(int32_t pin) const {
-  return pin >= 0 && static_cast<size_t>(pin) < writesPerPin_.size() ? writesPerPin_[static_cast<size_t>(pin)] : 0;
-}
-
+// Only the requests that may allocate leave the count: the others are on every event's path and
+// should cost no more than a host must.
 intptr_t MemoryModule::answer(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
-  const UncountedScope hostWork;
   ++requests_;
   if (opcode == static_cast<int32_t>(GuiRequest::RegisterPin)) {
+    const UncountedScope hostWork;
     MemoryPin declared;
     declared.dataType = index;
     declared.direction = value;
     declared.name = pointer != nullptr ? static_cast<const char*>(pointer) : "";
     pins_.push_back(std::move(declared));
-    writesPerPin_.push_back(0);
     return 0;
   }
   if (index < 0 || static_cast<size_t>(index) >= pins_.size()) return -1;  // a pin an older patch lacks
@@ -96,18 +93,20 @@ intptr_t MemoryModule::answer(int32_t opcode, int32_t index, int32_t value, void
     case GuiRequest::SetValue:
       held.bits = held.dataType == static_cast<int32_t>(PinDataType::Float) ? std::bit_cast<uint32_t>(floatValue)
                                                                             : static_cast<uint32_t>(value);
-      ++writes_;
-      if (static_cast<size_t>(index) < writesPerPin_.size()) ++writesPerPin_[static_cast<size_t>(index)];
+      ++held.writes;
       return 0;
     case GuiRequest::GetText: return reinterpret_cast<intptr_t>(held.text.c_str());
-    case GuiRequest::SetText:
+    case GuiRequest::SetText: {
+      const UncountedScope hostWork;
       held.text.assign(pointer != nullptr ? static_cast<const char*>(pointer) : "");
-      ++writes_;
-      if (static_cast<size_t>(index) < writesPerPin_.size()) ++writesPerPin_[static_cast<size_t>(index)];
+      ++held.writes;
       return 0;
-    case GuiRequest::SetChoices:
+    }
+    case GuiRequest::SetChoices: {
+      const UncountedScope hostWork;
       held.choices = ansiToWide(pointer != nullptr ? static_cast<const char*>(pointer) : "");
       return 0;
+    }
     case GuiRequest::GetChoices: {
       if (value <= 0 || pointer == nullptr) return static_cast<intptr_t>(held.choices.size() + 1);
       const size_t units = std::min(held.choices.size(), static_cast<size_t>(value) - 1);

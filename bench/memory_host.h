@@ -22,6 +22,7 @@ struct MemoryPin {
   uint32_t bits = 0;  // the int32 of list, bool and int pins, the float bits of float pins
   std::string text;
   std::u16string choices;  // the list control's choices, wide as the host hands them out
+  uint64_t writes = 0;     // SetValue and SetText requests for this pin
 };
 
 // A value the user puts on a pin before the module hears of it.
@@ -64,10 +65,8 @@ public:
   const MemoryPin& pin(int32_t index) const { return pins_.at(static_cast<size_t>(index)); }
   int32_t pinCount() const { return static_cast<int32_t>(pins_.size()); }
 
-  // Requests and writes (SetValue, SetText) since construction, and the writes per pin.
+  // Requests since construction.
   uint64_t requests() const { return requests_; }
-  uint64_t writes() const { return writes_; }
-  uint64_t writesTo(int32_t pin) const;
 
   // The entry point of the callback.
   intptr_t answer(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue);
@@ -77,9 +76,7 @@ private:
 
   GuiPlugRecord* record_ = nullptr;
   std::vector<MemoryPin> pins_;
-  std::vector<uint64_t> writesPerPin_;
   uint64_t requests_ = 0;
-  uint64_t writes_ = 0;
 };
 
 }  // namespace zol::bench
