@@ -1,6 +1,24 @@
 # zol_add_module(<code> SOURCES <files...> [LIBRARIES <targets...>] [TEST_ONLY])
 # Builds the deliverable zol_<code>.sem: a shared library without "lib" prefix, exporting only
 # getModuleProperties and makeModule. TEST_ONLY modules are built the same way but never shipped.
+# A module starts no threads, so on Windows it links the C++ runtime of the toolchain's win32 thread
+# model where there is one: that runtime needs no winpthread, about 30 KiB of every .sem. The test
+# programs keep the posix model that their std::mutex needs. The modules' own code calls no thread
+# function of either model, so the two runtimes serve it alike.
+if(WIN32 AND NOT DEFINED ZOL_MODULE_RUNTIME_DIRECTORY)
+  set(runtime_directory "")
+  string(REPLACE "-posix" "-win32" single_thread_compiler "${CMAKE_CXX_COMPILER}")
+  if(NOT single_thread_compiler STREQUAL CMAKE_CXX_COMPILER AND EXISTS "${single_thread_compiler}")
+    execute_process(COMMAND ${single_thread_compiler} -print-file-name=libstdc++.a
+                    OUTPUT_VARIABLE runtime_library OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${runtime_library}" AND EXISTS "${runtime_library}")
+      get_filename_component(runtime_directory "${runtime_library}" DIRECTORY)
+    endif()
+  endif()
+  set(ZOL_MODULE_RUNTIME_DIRECTORY "${runtime_directory}" CACHE PATH
+      "C++ runtime folder that Windows modules link first (empty: the toolchain's own)")
+endif()
+
 function(zol_add_module code)
   cmake_parse_arguments(ARG "TEST_ONLY" "" "SOURCES;LIBRARIES" ${ARGN})
   set(target zol_${code})
@@ -13,6 +31,9 @@ function(zol_add_module code)
     # No import library or version suffix: the host only ever loads the .sem itself.
     set_target_properties(${target} PROPERTIES IMPORT_PREFIX "" IMPORT_SUFFIX ".sem.a")
     target_link_options(${target} PRIVATE -Wl,--kill-at -s)
+    if(ZOL_MODULE_RUNTIME_DIRECTORY)
+      target_link_options(${target} PRIVATE -L${ZOL_MODULE_RUNTIME_DIRECTORY})
+    endif()
   else()
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
