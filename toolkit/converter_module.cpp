@@ -1,9 +1,5 @@
 #include "converter_module.h"
 
-#include <array>
-
-#include "ansi_text.h"
-
 namespace zol {
 
 void ConverterModule::onOpen(bool restored) {
@@ -87,33 +83,6 @@ void ConverterModule::writeConversion(Side changed, const Conversion& conversion
   }
   if (feedback) writeValue(changedPin, conversion.feedback);
   if (writes.pass) writeValue(otherPin, conversion.pass);
-}
-
-std::string ConverterModule::getListChoices(int32_t pin) { return readListChoices(pin, nullptr); }
-
-std::string ConverterModule::getListChoices(int32_t pin, bool& cut) { return readListChoices(pin, &cut); }
-
-std::string ConverterModule::readListChoices(int32_t pin, bool* cut) {
-  constexpr int32_t capacity = 1000;
-  std::array<WideChar, capacity> wide{};
-  callHost(GuiRequest::GetChoices, pin, capacity, wide.data(), 0.0f);
-  wide.back() = u'\0';  // whatever the host wrote, the text ends inside the buffer
-  const std::u16string_view text(wide.data());
-  std::array<char, capacity> narrow{};
-  const size_t length = wideToAnsi(text, narrow.data(), narrow.size());
-  if (cut != nullptr) {
-    // Either the code page needed more than the narrow buffer, or the wide buffer was full and the
-    // host holds more than it could take.
-    *cut = length < wideToAnsi(text).size();
-    if (!*cut && text.size() == static_cast<size_t>(capacity) - 1) {
-      *cut = callHost(GuiRequest::GetChoices, pin, 0, nullptr, 0.0f) > capacity;
-    }
-  }
-  return std::string(narrow.data(), length);
-}
-
-std::string ConverterModule::getListChoicesUnlimited(int32_t pin) {
-  return wideToAnsi(this->pin(pin).getListChoicesWide());
 }
 
 void ConverterModule::setListChoices(int32_t pin, const std::string& text) {
