@@ -25,6 +25,9 @@ step() {  # step NAME COMMAND...: runs a step, remembers a failure, goes on
 configure_and_build() {  # configure_and_build PRESET
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
 }
+build_deliverables() {  # build_deliverables PRESET: the shipped modules only
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs" --target deliverables
+}
 run_ctest() {  # run_ctest PRESET
   ctest --preset "$1" -j "$jobs"
 }
@@ -41,9 +44,11 @@ for runner in fuzz/run-*-fuzzers.sh; do
   [[ -x $runner ]] && step "fuzzing: $(basename "$runner" .sh)" "$runner" build/fuzz "${ZOL_FUZZ_SECONDS:-10}"
 done
 
-step "Windows deliverables build (i686)" configure_and_build win32
 prepare_wine_prefix
-if [[ $ZOL_WINDOWS_TEST_PRESET == win64 ]]; then
+if [[ $ZOL_WINDOWS_TEST_PRESET == win32 ]]; then
+  step "Windows build (i686)" configure_and_build win32
+else
+  step "Windows deliverables build (i686)" build_deliverables win32
   echo
   echo "This machine cannot execute 32-bit programs, so 32-bit Wine cannot run here."
   echo "The i686 deliverables are checked from their files; the Windows tests run as 64-bit"
