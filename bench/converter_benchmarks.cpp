@@ -1,16 +1,18 @@
 // One pin change of every deliverable in its busiest realistic setting, next to the baseline
-// module's change of the same value type, measured in the same run. After Google Benchmark's own
-// output comes a table of each event as a multiple of its baseline (median over repetitions,
-// CPU time), with heap allocations and host requests per event.
+// module's change of the same value type. The two are measured in turns inside one benchmark, in
+// batches of a few microseconds, so that a busy stretch of a shared machine slows both alike and
+// their ratio holds. After Google Benchmark's own output comes a table of each event as a multiple
+// of its baseline (median over repetitions), with heap allocations and host requests per event.
 //
 // Unless told otherwise on the command line, each benchmark runs 5 repetitions interleaved at
-// random with all the others, so that a slow stretch of a shared machine spreads over every
-// measurement instead of falling on a few.
+// random with all the others.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,15 +22,46 @@
 namespace zol::bench {
 namespace {
 
+// Events per timed batch: long enough that reading the clock costs little, short enough that the
+// module and its baseline see the same state of the machine.
+constexpr int eventsPerBatch = 128;
+
+using Clock = std::chrono::steady_clock;
+
+// One iteration is a batch of the module's events, timed by hand, and next to it a batch of the
+// baseline's, whose time goes into the counter baselineNanoseconds. Which of the two runs first
+// alternates.
 void measureEvent(benchmark::State& state, const EventCase& eventCase) {
   PreparedEvent prepared(eventCase);
-  const uint64_t allocationsBefore = allocationCount();
+  std::optional<PreparedEvent> baseline;
+  if (eventCase.module != "zol_baseline") baseline.emplace(baselineCase(eventCase.value.kind));
+  const auto runBaseline = [&baseline] {
+    if (!baseline) return Clock::duration::zero();
+    const auto start = Clock::now();
+    for (int event = 0; event < eventsPerBatch; ++event) baseline->run();
+    return Clock::now() - start;
+  };
+  Clock::duration baselineTime = Clock::duration::zero();
+  uint64_t allocations = 0;
   const uint64_t requestsBefore = prepared.module().requests();
-  for (auto _ : state) prepared.run();
-  const auto allocations = static_cast<double>(allocationCount() - allocationsBefore);
-  const auto requests = static_cast<double>(prepared.module().requests() - requestsBefore);
-  state.counters["allocations"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
-  state.counters["requests"] = benchmark::Counter(requests, benchmark::Counter::kAvgIterations);
+  bool baselineFirst = false;
+  for (auto _ : state) {
+    if (baselineFirst) baselineTime += runBaseline();
+    const uint64_t allocationsBefore = allocationCount();
+    const auto start = Clock::now();
+    for (int event = 0; event < eventsPerBatch; ++event) prepared.run();
+    const auto moduleTime = Clock::now() - start;
+    allocations += allocationCount() - allocationsBefore;
+    if (!baselineFirst) baselineTime += runBaseline();
+    baselineFirst = !baselineFirst;
+    state.SetIterationTime(std::chrono::duration<double>(moduleTime).count());
+  }
+  const auto perEvent = [](double total) {
+    return benchmark::Counter(total / eventsPerBatch, benchmark::Counter::kAvgIterations);
+  };
+  state.counters["allocations"] = perEvent(static_cast<double>(allocations));
+  state.counters["requests"] = perEvent(static_cast<double>(prepared.module().requests() - requestsBefore));
+  state.counters["baselineNanoseconds"] = perEvent(std::chrono::duration<double, std::nano>(baselineTime).count());
 }
 
 double median(std::vector<double> values) {
@@ -47,8 +80,11 @@ public:
     ConsoleReporter::ReportRuns(reports);
     for (const Run& run : reports) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      Samples& samples = samples_[run.run_name.str()];
-      samples.nanoseconds.push_back(run.GetAdjustedCPUTime() * nanosecondsPer(run.time_unit));
+      Samples& samples = samples_[run.run_name.function_name];
+      const double nanoseconds = run.GetAdjustedRealTime() * nanosecondsPer(run.time_unit) / eventsPerBatch;
+      samples.nanoseconds.push_back(nanoseconds);
+      const double baseline = counterOf(run, "baselineNanoseconds");
+      if (baseline > 0.0) samples.ratios.push_back(nanoseconds / baseline);
       samples.allocations.push_back(counterOf(run, "allocations"));
       samples.requests.push_back(counterOf(run, "requests"));
     }
@@ -56,22 +92,23 @@ public:
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nOne event as a multiple of the baseline event of the same value type (median CPU time):\n\n");
+    std::printf(
+        "\nOne event as a multiple of the baseline event of the same value type, measured in turns"
+        " (medians over repetitions):\n\n");
     std::printf("| event | ns/event | x baseline | allocations/event | requests/event |\n");
     std::printf("|---|---:|---:|---:|---:|\n");
     for (const EventCase& eventCase : cases_) {
       const auto found = samples_.find(eventCase.name);
       if (found == samples_.end()) continue;
-      const double nanoseconds = median(found->second.nanoseconds);
-      const auto baseline = samples_.find(baselineNameFor(eventCase));
+      const Samples& samples = found->second;
       std::string ratio = "-";
-      if (baseline != samples_.end() && eventCase.module != "zol_baseline") {
+      if (!samples.ratios.empty()) {
         char text[32];
-        std::snprintf(text, sizeof(text), "%.2f", nanoseconds / median(baseline->second.nanoseconds));
+        std::snprintf(text, sizeof(text), "%.2f", median(samples.ratios));
         ratio = text;
       }
-      std::printf("| %s | %.1f | %s | %.2f | %.1f |\n", eventCase.name.c_str(), nanoseconds, ratio.c_str(),
-                  median(found->second.allocations), median(found->second.requests));
+      std::printf("| %s | %.1f | %s | %.2f | %.1f |\n", eventCase.name.c_str(), median(samples.nanoseconds),
+                  ratio.c_str(), median(samples.allocations), median(samples.requests));
     }
     std::fflush(stdout);
   }
@@ -79,6 +116,7 @@ public:
 private:
   struct Samples {
     std::vector<double> nanoseconds;
+    std::vector<double> ratios;  // against the baseline measured in turns with the event
     std::vector<double> allocations;
     std::vector<double> requests;
   };
@@ -121,7 +159,8 @@ int main(int argc, char** argv) {
   std::vector<zol::bench::EventCase> cases = zol::bench::allCases();
   for (const zol::bench::EventCase& eventCase : cases) {
     benchmark::RegisterBenchmark(eventCase.name.c_str(), zol::bench::measureEvent, eventCase)
-        ->Unit(benchmark::kNanosecond);
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
   }
   zol::bench::RatioTableReporter reporter(cases);
   benchmark::RunSpecifiedBenchmarks(&reporter);
