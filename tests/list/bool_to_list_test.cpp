@@ -121,15 +121,7 @@ TEST_F(BoolToList, OneEntryListGivesFalseForItsOnlyChoice) {
   EXPECT_THAT(module.takeWrites(), ElementsAre("1=0"));
 }
 
-struct WriteOrderCase {
-  int32_t mode;
-  Side changed;
-  std::vector<std::string> writes;
-};
-
-void PrintTo(const WriteOrderCase& c, std::ostream* out) {
-  *out << "mode " << c.mode << ", " << (c.changed == Side::Left ? "left" : "right") << " changed";
-}
+using list_testing::WriteOrderCase;
 
 class BoolToListWriteOrder : public BoolToList, public ::testing::WithParamInterface<WriteOrderCase> {};
 

@@ -131,15 +131,7 @@ TEST_F(FloatToList, NewModuleDeclaresPinsWritesDefaultsAndHoldsTheNoListEntry) {
                           "3:choices=\"Value,Index\"", "5:choices=\"Truncate=0,Round Off,Round Up\""));
 }
 
-struct WriteOrderCase {
-  int32_t mode;
-  Side changed;
-  std::vector<std::string> writes;
-};
-
-void PrintTo(const WriteOrderCase& c, std::ostream* out) {
-  *out << "mode " << c.mode << ", " << (c.changed == Side::Left ? "left" : "right") << " changed";
-}
+using list_testing::WriteOrderCase;
 
 class FloatToListWriteOrder : public FloatToList, public ::testing::WithParamInterface<WriteOrderCase> {};
 

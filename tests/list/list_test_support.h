@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "choice_list.h"
+#include "converter_module.h"
 #include "host.h"
 #include "test_support.h"
 
@@ -32,5 +34,16 @@ void expectPins(const host::Module& module, const std::vector<ExpectedPin>& pins
 // Name, id and about text of a deliverable: title, credit line with the date, and the paragraphs.
 void expectAbout(const char* library, const std::string& name, const std::string& title, const std::string& date,
                  const std::vector<std::string>& paragraphs);
+
+// One row of a write-order table: a passing mode, the side that changed, the writes in order.
+struct WriteOrderCase {
+  int32_t mode;
+  Side changed;
+  std::vector<std::string> writes;
+};
+
+inline void PrintTo(const WriteOrderCase& c, std::ostream* out) {
+  *out << "mode " << c.mode << ", " << (c.changed == Side::Left ? "left" : "right") << " changed";
+}
 
 }  // namespace zol::list_testing

@@ -150,15 +150,7 @@ TEST_F(ListToBool, OtherChoicesChangeRebuildsTheList) {
   EXPECT_EQ(module.intValue(4), 0);
 }
 
-struct WriteOrderCase {
-  int32_t mode;
-  Side changed;
-  std::vector<std::string> writes;
-};
-
-void PrintTo(const WriteOrderCase& c, std::ostream* out) {
-  *out << "mode " << c.mode << ", " << (c.changed == Side::Left ? "left" : "right") << " changed";
-}
+using list_testing::WriteOrderCase;
 
 class ListToBoolWriteOrder : public ListToBool, public ::testing::WithParamInterface<WriteOrderCase> {};
 

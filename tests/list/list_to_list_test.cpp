@@ -120,15 +120,7 @@ TEST_F(ListToList, NewModuleDeclaresPinsWritesDefaultsAndShowsAnEmptyLeftList) {
   EXPECT_THAT(module.takeWrites(), ElementsAre("1=0"));
 }
 
-struct WriteOrderCase {
-  int32_t mode;
-  Side changed;
-  std::vector<std::string> writes;
-};
-
-void PrintTo(const WriteOrderCase& c, std::ostream* out) {
-  *out << "mode " << c.mode << ", " << (c.changed == Side::Left ? "left" : "right") << " changed";
-}
+using list_testing::WriteOrderCase;
 
 class ListToListWriteOrder : public ListToList, public ::testing::WithParamInterface<WriteOrderCase> {};
 
