@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 void measureEvent(benchmark::State& state, const EventCase& eventCase) {
   PreparedEvent prepared(eventCase);
   std::optional<PreparedEvent> baseline;
-  if (eventCase.module != "zol_baseline") baseline.emplace(baselineCase(eventCase.value.kind));
+  if (eventCase.hasBaseline && eventCase.module != "zol_baseline") baseline.emplace(baselineCase(eventCase.value.kind));
   const auto runBaseline = [&baseline] {
     if (!baseline) return Clock::duration::zero();
     const auto start = Clock::now();

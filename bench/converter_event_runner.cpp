@@ -1,7 +1,8 @@
 // Runs the benchmark events without timing them, for the instruction counts and for a check that
 // every event does what it is meant to.
 //
-//   converter_event_runner --list          every event's name and the baseline it is measured against
+//   converter_event_runner --list          every event's name, the baseline it is measured against ("-" for
+//                                          none) and how many events an instruction count runs
 //   converter_event_runner NAME COUNT      prepares the event NAME, then handles it COUNT times
 //   converter_event_runner --check         handles every event once and checks that it passed a value
 //
@@ -24,7 +25,7 @@ namespace {
 
 int listCases() {
   for (const EventCase& eventCase : allCases()) {
-    std::printf("%s\t%s\n", eventCase.name.c_str(), baselineNameFor(eventCase).c_str());
+    std::printf("%s\t%s\t%d\n", eventCase.name.c_str(), baselineNameFor(eventCase).c_str(), eventCase.countedEvents);
   }
   return 0;
 }
@@ -48,12 +49,13 @@ std::string describePin(const MemoryPin& pin) {
   return std::to_string(static_cast<int32_t>(pin.bits));
 }
 
-// Each event must pass a value to the other side ("L<->R w/FB" passes both ways); an event that
-// passes nothing would measure a module that was never set up as intended.
+// Each event must pass a value to the other side ("L<->R w/FB" passes both ways; a parameter change
+// passes the left value to the right); an event that passes nothing would measure a module that was
+// never set up as intended.
 bool checkCase(const EventCase& eventCase) {
   try {
     PreparedEvent prepared(eventCase);
-    const int32_t otherPin = prepared.changedPin() == 1 ? 2 : 1;
+    const int32_t otherPin = prepared.changedPin() == 2 ? 1 : 2;
     const uint64_t before = prepared.module().pin(otherPin).writes;
     prepared.run();
     const bool passed = prepared.module().pin(otherPin).writes > before;

@@ -21,6 +21,7 @@ constexpr size_t longListCharacters = 999;
 constexpr int32_t shortListEntries = 20;
 constexpr int32_t smallTablePairs = 10;
 constexpr int32_t largeTablePairs = 1000;
+constexpr int32_t hugeTablePairs = 10000;
 
 // A comma list made of entry(1), entry(2), ... with either a given number of entries or as many as
 // fit in a number of characters.
@@ -63,12 +64,21 @@ std::string truthEntry(int32_t number) {
   return "Item " + std::to_string(number) + (number % 2 == 1 ? "=TRUE" : "=FALSE");
 }
 
-std::string sideName(int32_t pin) { return pin == 1 ? "left" : "right"; }
+constexpr int32_t conversions1Pin = 4;  // of the translation converters
+
+std::string pinName(int32_t pin) {
+  switch (pin) {
+    case 1: return "left";
+    case 2: return "right";
+    case conversions1Pin: return "conversions_1";
+    default: return "pin_" + std::to_string(pin);
+  }
+}
 
 EventCase makeCase(std::string module, std::string setting, int32_t changedPin, HeldValue value,
                    std::function<void(MemoryModule&)> prepare = {}) {
   EventCase eventCase;
-  eventCase.name = module + "/" + setting + "/" + sideName(changedPin);
+  eventCase.name = module + "/" + setting + "/" + pinName(changedPin);
   eventCase.module = std::move(module);
   eventCase.setting = std::move(setting);
   eventCase.changedPin = changedPin;
@@ -156,10 +166,11 @@ void addListCases(std::vector<EventCase>& cases) {
   }
 }
 
-// Pair tables in which only the last pair matches the value the events carry, so that every
-// look-up goes through the whole table.
+// Pair tables in which only the last pair matches the value the events carry, so that a look-up in
+// table order would go through the whole table. And the change of "Conversions 1" that builds such a
+// table again, with the left value then translated by the new table, as every table change does.
 void addTranslationCases(std::vector<EventCase>& cases) {
-  for (const int32_t pairs : {smallTablePairs, largeTablePairs}) {
+  for (const int32_t pairs : {smallTablePairs, largeTablePairs, hugeTablePairs}) {
     const std::string setting = "pairs_" + std::to_string(pairs);
     const GeneratedList words = listOfEntries(
         pairs, [](int32_t number) { return "Word " + std::to_string(number) + "=Other " + std::to_string(number); });
@@ -177,6 +188,22 @@ void addTranslationCases(std::vector<EventCase>& cases) {
       cases.push_back(makeCase("zol_gf2gf", setting, pin, real(lastReal), typedTable(reals.text)));
       cases.push_back(makeCase("zol_gb2gb", setting, pin, integer(1), typedTable(truths.text)));
     }
+    if (pairs == smallTablePairs) continue;
+    const std::string rebuild = "rebuild_" + std::to_string(pairs);
+    // Each table change takes milliseconds at 10,000 pairs: fewer of them make an exact count too.
+    const int32_t countedEvents = 100'000 / pairs;
+    const auto tableChange = [&cases, &rebuild, countedEvents](const char* module, const std::string& table,
+                                                               HeldValue left) {
+      EventCase eventCase = makeCase(module, rebuild, conversions1Pin, text(table),
+                                     [left](MemoryModule& prepared) { prepared.setValue(1, left); });
+      eventCase.hasBaseline = false;
+      eventCase.countedEvents = countedEvents;
+      cases.push_back(std::move(eventCase));
+    };
+    tableChange("zol_gt2gt", words.text, text(lastWord));
+    tableChange("zol_gi2gi", integers.text, integer(pairs));
+    tableChange("zol_gf2gf", reals.text, real(lastReal));
+    tableChange("zol_gb2gb", truths.text, integer(1));
   }
 }
 
@@ -251,6 +278,7 @@ EventCase baselineCase(HeldValue::Kind kind) {
 }
 
 std::string baselineNameFor(const EventCase& eventCase) {
+  if (!eventCase.hasBaseline) return "-";
   return std::string("baseline/") + kindName(eventCase.value.kind);
 }
 

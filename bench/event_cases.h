@@ -1,6 +1,7 @@
 // The events that the benchmarks and the instruction counts measure: for each deliverable, one pin
 // change in its busiest realistic setting ("L<->R w/FB", default parameters, the lists and tables of
-// the sizes under study), from either side; and the baseline module's events of each value type.
+// the sizes under study), from either side; the translation converters' table changes; and the
+// baseline module's events of each value type.
 #pragma once
 
 #include <cstdint>
@@ -17,17 +18,20 @@ namespace zol::bench {
 inline constexpr int32_t bothWithFeedback = 5;  // "L<->R w/FB"
 
 struct EventCase {
-  std::string name;     // "zol_gl2gt/list_20/left": module, setting, side
+  std::string name;     // "zol_gl2gt/list_20/left": module, setting, changed pin ("left", "right" or its name)
   std::string module;   // file name without ".sem"
   std::string setting;  // "list_20", "pairs_1000", "defaults", ...
   int32_t changedPin = 1;
   HeldValue value;  // put on the changed pin before every event
+  // A value event is measured against the baseline event of its type; a parameter change that
+  // rebuilds a table has no counterpart in the baseline and is shown on its own.
+  bool hasBaseline = true;
+  // Events per instruction count (and twice as many): fewer for the events that take milliseconds.
+  int32_t countedEvents = 1000;
   // Non-empty: the module opens as restored from these pins. Otherwise it opens new, takes passing
   // mode "L<->R w/FB" and then prepare.
   std::vector<MemoryPin> restoredPins;
   std::function<void(MemoryModule&)> prepare;
-
-  std::string side() const { return changedPin == 1 ? "left" : "right"; }
 };
 
 // Every deliverable's events, grouped by module.
@@ -35,7 +39,8 @@ std::vector<EventCase> deliverableCases();
 
 // The baseline's event for a value of the given kind ("baseline/int", "baseline/float", "baseline/text").
 EventCase baselineCase(HeldValue::Kind kind);
-// The baseline that an event is measured against: the one for the type of the changed pin.
+// The baseline that an event is measured against: the one for the type of the changed pin; "-" for
+// an event without one.
 std::string baselineNameFor(const EventCase& eventCase);
 
 // Every baseline case followed by every deliverable case.

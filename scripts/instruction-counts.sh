@@ -7,12 +7,12 @@
 #   scripts/instruction-counts.sh [BUILD_DIR [FILTER]]
 #
 # BUILD_DIR (default build/perf) holds bin/converter_event_runner; FILTER is an extended regular
-# expression that picks events by name (the baselines always run). ZOL_EVENTS sets COUNT (1000).
+# expression that picks events by name (the baselines always run). COUNT is 1000, fewer for the
+# events that take milliseconds (the runner's --list tells); ZOL_EVENTS sets it for every event.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/perf}
 filter=${2:-.}
-events=${ZOL_EVENTS:-1000}
 runner=$build/bin/converter_event_runner
 
 if [[ ! -x $runner ]]; then
@@ -39,22 +39,23 @@ collected() {  # collected NAME COUNT: the instructions of one whole run
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
-while IFS=$'\t' read -r name baseline; do
+while IFS=$'\t' read -r name baseline count; do
   [[ $name == baseline/* || $name =~ $filter ]] || continue
+  events=${ZOL_EVENTS:-$count}
   once=$(collected "$name" "$events")
   twice=$(collected "$name" $((2 * events)))
-  printf '%s\t%s\t%s\n' "$name" "$baseline" $((twice - once)) >>"$results"
+  printf '%s\t%s\t%s\t%s\n' "$name" "$baseline" "$events" $((twice - once)) >>"$results"
 done < <("$runner" --list)
 
-echo "Instructions per event (callgrind, $events and $((2 * events)) events), as a multiple of the baseline event of the same value type:"
+echo "Instructions per event (callgrind, the difference of COUNT and 2 x COUNT events), as a multiple of the baseline event of the same value type:"
 echo
-awk -F'\t' -v events="$events" '
-  { name[NR] = $1; base[NR] = $2; perEvent[$1] = $3 / events }
+awk -F'\t' '
+  { name[NR] = $1; base[NR] = $2; count[NR] = $3; perEvent[$1] = $4 / $3 }
   END {
-    print "| event | instructions/event | x baseline |"
-    print "|---|---:|---:|"
+    print "| event | instructions/event | x baseline | COUNT |"
+    print "|---|---:|---:|---:|"
     for (i = 1; i <= NR; ++i) {
-      ratio = name[i] ~ /^baseline\// ? "-" : sprintf("%.2f", perEvent[name[i]] / perEvent[base[i]])
-      printf "| %s | %.0f | %s |\n", name[i], perEvent[name[i]], ratio
+      ratio = name[i] ~ /^baseline\// || !(base[i] in perEvent) ? "-" : sprintf("%.2f", perEvent[name[i]] / perEvent[base[i]])
+      printf "| %s | %.0f | %s | %d |\n", name[i], perEvent[name[i]], ratio, count[i]
     }
   }' "$results"

@@ -494,5 +494,122 @@ TEST_F(TranslationModule, BooleanTablesUseTruthWords) {
   EXPECT_THAT(module.takeWrites(), ElementsAre("2=1", "2=1", "2=0", "2=0", "2=1", "2=0"));
 }
 
+// ---- tables of thousands of pairs: the earliest pair still wins ---------------------------------
+
+// Pairs that match none of the values below, to stand between the ones that do: texts for the text
+// module, and numbers from 900 on for the others.
+std::string fillerPairs(int count) {
+  std::string pairs;
+  for (int i = 0; i < count; ++i) pairs += "90" + std::to_string(i) + "=80" + std::to_string(i) + ",";
+  return pairs;
+}
+
+struct EarliestPairCase {
+  const char* name;
+  const char* library;
+  std::string conversions1;
+  std::string conversions2;
+  int32_t direction;
+  std::string input;     // put on the left pin
+  std::string expected;  // the write to the right pin
+};
+
+class LargeTables : public TranslationModule, public ::testing::WithParamInterface<EarliestPairCase> {};
+
+TEST_P(LargeTables, GiveThePartnerOfTheEarliestMatchingPair) {
+  const EarliestPairCase& c = GetParam();
+  host::Module& module = add(c.library);
+  module.setText(conversions1Pin, c.conversions1);
+  module.setText(conversions2Pin, c.conversions2);
+  module.setInt(directionPin, c.direction);
+  module.takeWrites();
+  const std::string library = c.library;
+  if (library == "zol_gt2gt") {
+    module.setText(leftPin, c.input);
+  } else if (library == "zol_gf2gf") {
+    module.setFloat(leftPin, std::stof(c.input));
+  } else {
+    module.setInt(leftPin, std::stoi(c.input));
+  }
+  EXPECT_THAT(module.takeWrites(), ElementsAre(c.expected));
+}
+
+const std::string filler = fillerPairs(3000);
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryValueType, LargeTables,
+    ::testing::Values(
+        // The same key written differently, in the same field and in the other one.
+        EarliestPairCase{"TextSameKeyWrittenDifferently", "zol_gt2gt", "Key=first," + filler + " KEY =second",
+                         "key=third", 0, "kEy", "2=\"first\""},
+        EarliestPairCase{"TextSameBSideInTheOtherField", "zol_gt2gt", "Key=first," + filler, "Other= FIRST", 1, "first",
+                         "2=\"Key\""},
+        EarliestPairCase{"IntegerSameValueWrittenDifferently", "zol_gi2gi", "8=1," + filler + "010=2", "0x8=3", 0, "8",
+                         "2=1"},
+        EarliestPairCase{"IntegerSameBSide", "zol_gi2gi", "5=7," + filler + "6=7", "", 1, "7", "2=5"},
+        EarliestPairCase{"FloatNegativeZeroBeforeZero", "zol_gf2gf", "0=1," + filler + "-0=2", "", 0, "-0", "2=1"},
+        EarliestPairCase{"FloatZeroBeforeNegativeZero", "zol_gf2gf", "-0=1," + filler + "0=2", "", 0, "0", "2=1"},
+        EarliestPairCase{"FloatSameValueWrittenDifferently", "zol_gf2gf", "1=5," + filler + "1.0=6", "1e0=7", 0, "1",
+                         "2=5"},
+        EarliestPairCase{"FloatSameBSide", "zol_gf2gf", "2=9.5," + filler + "3=9.50", "", 1, "9.5", "2=2"},
+        // In a truth table thousands of pairs share each key.
+        EarliestPairCase{"TruthFalseOnASide", "zol_gb2gb", "Off=On,On=Off," + filler + "0=0", "", 0, "0", "2=1"},
+        EarliestPairCase{"TruthTrueOnASide", "zol_gb2gb", "Off=On,On=Off," + filler + "0=0", "", 0, "1", "2=0"},
+        EarliestPairCase{"TruthFalseOnBSide", "zol_gb2gb", "Off=On,On=Off," + filler + "0=0", "", 1, "0", "2=1"},
+        EarliestPairCase{"TruthBothWays", "zol_gb2gb", "Off=On,On=Off," + filler + "0=0", "", 2, "1", "2=0"},
+        // Both ways, a later pair matching on its A side loses to an earlier one matching on its B
+        // side, and the other way round.
+        EarliestPairCase{"TextEarlierBSideBeforeLaterASide", "zol_gt2gt", "x=k," + filler + "k=y", "", 2, "K",
+                         "2=\"x\""},
+        EarliestPairCase{"TextEarlierASideBeforeLaterBSide", "zol_gt2gt", "k=y," + filler + "x=k", "", 2, "k",
+                         "2=\"y\""},
+        EarliestPairCase{"IntegerEarlierBSideBeforeLaterASide", "zol_gi2gi", "1=2," + filler + "2=3", "", 2, "2",
+                         "2=1"},
+        EarliestPairCase{"IntegerEarlierASideBeforeLaterBSide", "zol_gi2gi", "2=3," + filler + "1=2", "", 2, "2",
+                         "2=3"},
+        EarliestPairCase{"FloatEarlierBSideBeforeLaterASide", "zol_gf2gf", "1=2.5," + filler + "2.5=3", "", 2, "2.5",
+                         "2=1"},
+        // The keys 'word 17035' and 'word 172000' differ but hash alike: only the whole key decides.
+        EarliestPairCase{"TextSameHashLaterKey", "zol_gt2gt", "Word 17035=one," + filler + "word 172000=two", "", 0,
+                         "WORD 172000", "2=\"two\""},
+        EarliestPairCase{"TextSameHashEarlierKey", "zol_gt2gt", "word 172000=two," + filler + "Word 17035=one", "", 2,
+                         "word 17035", "2=\"one\""},
+        EarliestPairCase{"TextSameHashAbsentKey", "zol_gt2gt", "Word 17035=one," + filler, "", 0, "word 172000",
+                         "2=\"word 172000\""}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(TranslationModule, TablesArrivingThroughAWireReplaceTheWholeTable) {
+  // The table comes from another module's text output, as a patch may build it.
+  host::Module& source = add("zol_gt2gt");  // with no pairs it passes its text on unchanged
+  host::Module& translator = add("zol_gi2gi");
+  host::Module& reader = add("zol_gi2gi");
+  host.wire(source, rightPin, translator, conversions1Pin);
+  host.wire(translator, rightPin, reader, leftPin);
+  translator.setInt(leftPin, 5);
+  const struct {
+    std::string table;
+    int32_t direction;
+    int32_t expected;
+  } steps[] = {
+      {filler + "5=50", 0, 50},
+      {"5=51," + filler + "5=50", 0, 51},
+      {"1=2", 0, 5},  // the thousands of pairs before are all gone
+      {"", 0, 5},
+      {filler + "50=5,5=52", 0, 52},
+      {filler + "50=5,5=52", 2, 50},  // both ways the B side of the earlier pair wins
+      {filler + "53=5,5=52", 2, 53},
+      {filler + "5=52,53=5", 2, 52},
+      {filler + "5=52,53=5", 1, 53},
+      {"6=7", 1, 5},
+  };
+  for (const auto& step : steps) {
+    translator.setInt(directionPin, step.direction);
+    source.setText(leftPin, step.table);
+    EXPECT_EQ(translator.text(conversions1Pin), step.table);
+    EXPECT_EQ(translator.intValue(rightPin), step.expected) << step.table.substr(0, 40) << " " << step.direction;
+    EXPECT_EQ(reader.intValue(rightPin), step.expected);
+  }
+}
+
 }  // namespace
 }  // namespace zol
