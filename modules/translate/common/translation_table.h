@@ -65,7 +65,9 @@ private:
     uint32_t position = none;  // none: the slot is free
   };
 
-  size_t home(uint32_t code) const;
+  // Fibonacci hashing: the top bits of the code times 2^32 divided by the golden ratio, so that
+  // neighbouring numbers land far apart.
+  size_t home(uint32_t code) const { return (code * 2654435769u) >> shift_; }
 
   std::vector<Slot> slots_;
   unsigned shift_ = 32;  // 32 minus the number of bits of a slot number

@@ -1,0 +1,230 @@
+// The member definitions of the translation templates. Each value type has one source file that
+// includes this and instantiates its own table and converter, so that a module links the code of
+// its own value type only: the integer and text modules never carry the decimal reading of the
+// float and truth tables.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "text.h"
+#include "translation_converter.h"
+#include "translation_table.h"
+
+namespace zol {
+namespace translation {
+
+// The joined text of both fields, with the comma between them.
+std::string joinConversions(std::string_view conversions1, std::string_view conversions2);
+
+// The key code of a number or truth value: the value itself. -0 and 0 are equal, so they share
+// a code; a NaN equals nothing and gets none (hasCode false).
+constexpr uint32_t codeOf(int32_t value) { return static_cast<uint32_t>(value); }
+constexpr uint32_t codeOf(bool value) { return value ? 1u : 0u; }
+inline uint32_t codeOf(float value) { return value == 0.0f ? 0u : std::bit_cast<uint32_t>(value); }
+
+template <class Value>
+bool hasCode(Value value) {
+  if constexpr (std::is_same_v<Value, float>) {
+    return !std::isnan(value);
+  } else {
+    return true;
+  }
+}
+
+// The side given by the earliest pair whose looked-up side matches, or null. In both directions a
+// pair's A side is tried before its B side, and an earlier pair wins over any later one: with the
+// earliest A hit and the earliest B hit known, the earlier of the two gives the other side, and
+// when both are the same pair its A side wins.
+template <class Pair, class FindA, class FindB>
+auto findPartner(const std::vector<Pair>& pairs, InterpretDirection direction, FindA findA, FindB findB)
+    -> decltype(&pairs.front().a) {
+  constexpr uint32_t none = EarliestPairIndex::none;
+  switch (direction) {
+    case InterpretDirection::AToB: {
+      const uint32_t a = findA();
+      return a != none ? &pairs[a].b : nullptr;
+    }
+    case InterpretDirection::BToA: {
+      const uint32_t b = findB();
+      return b != none ? &pairs[b].a : nullptr;
+    }
+    case InterpretDirection::Both: {
+      const uint32_t a = findA();
+      const uint32_t b = findB();
+      if (a != none && a <= b) return &pairs[a].b;
+      return b != none ? &pairs[b].a : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// Only "Passing Mode" is a parameter; the direction and both fields are inputs.
+constexpr std::array<PinDeclaration, 6> translationPins(PinDeclaration left, PinDeclaration right) {
+  return {
+      passingModePinDeclaration(),
+      left,
+      right,
+      listPin(PinDirection::Input, "Interpret Direction", 0, interpretDirectionChoices),
+      textPin(PinDirection::Input, "Conversions 1"),
+      textPin(PinDirection::Input, "Conversions 2"),
+  };
+}
+
+template <class Value>
+std::span<const PinDeclaration> pinsOf() {
+  if constexpr (std::is_same_v<Value, std::string>) {
+    static constexpr std::array<PinDeclaration, 6> pins =
+        translationPins(textPin(PinDirection::Input, "Text"), textPin(PinDirection::Output, "Text"));
+    return pins;
+  } else if constexpr (std::is_same_v<Value, int32_t>) {
+    static constexpr std::array<PinDeclaration, 6> pins =
+        translationPins(intPin(PinDirection::Input, "Int"), intPin(PinDirection::Output, "Int"));
+    return pins;
+  } else if constexpr (std::is_same_v<Value, float>) {
+    static constexpr std::array<PinDeclaration, 6> pins =
+        translationPins(floatPin(PinDirection::Input, "Float"), floatPin(PinDirection::Output, "Float"));
+    return pins;
+  } else {
+    static constexpr std::array<PinDeclaration, 6> pins =
+        translationPins(boolPin(PinDirection::Input, "Bool"), boolPin(PinDirection::Output, "Bool"));
+    return pins;
+  }
+}
+
+template <class Value>
+PinValue pinValueOf(const Value& value) {
+  if constexpr (std::is_same_v<Value, std::string>) {
+    return PinValue::text(value);
+  } else if constexpr (std::is_same_v<Value, int32_t>) {
+    return PinValue::integer(value);
+  } else if constexpr (std::is_same_v<Value, float>) {
+    return PinValue::real(value);
+  } else {
+    return PinValue::boolean(value);
+  }
+}
+
+}  // namespace translation
+
+template <class SameKey>
+void EarliestPairIndex::add(uint32_t code, uint32_t position, SameKey sameKey) {
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = home(code);; slot = (slot + 1) & mask) {
+    Slot& held = slots_[slot];
+    if (held.position == none) {
+      held = {code, position};
+      return;
+    }
+    if (held.code == code && sameKey(held.position)) return;
+  }
+}
+
+template <class SameKey>
+uint32_t EarliestPairIndex::find(uint32_t code, SameKey sameKey) const {
+  if (slots_.empty()) return none;
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = home(code);; slot = (slot + 1) & mask) {
+    const Slot& held = slots_[slot];
+    if (held.position == none) return none;
+    if (held.code == code && sameKey(held.position)) return held.position;
+  }
+}
+
+// Numbers and truth values: the joined text is not cleaned as a whole; each side is read as a value
+// once, here, and a side without a value part reads as 0, 0.0 or false.
+template <class Value>
+void TranslationTable<Value>::build(std::string_view conversions1, std::string_view conversions2) {
+  const std::string text = translation::joinConversions(conversions1, conversions2);
+  pairs_.clear();
+  const std::vector<std::string_view> pieces = splitChoices(text);
+  pairs_.reserve(pieces.size());
+  for (const std::string_view piece : pieces) {
+    const EntryParts parts = splitEntry(piece);
+    Pair pair;
+    pair.a = readSide<Value>(parts.name);
+    if (parts.hasValue) pair.b = readSide<Value>(parts.value);
+    pairs_.push_back(pair);
+  }
+  // The code is the whole value, so equal codes are equal keys.
+  const auto sameValue = [](uint32_t) { return true; };
+  byA_.reset(pairs_.size());
+  byB_.reset(pairs_.size());
+  for (uint32_t position = 0; position < pairs_.size(); ++position) {
+    const Pair& pair = pairs_[position];
+    if (translation::hasCode(pair.a)) byA_.add(translation::codeOf(pair.a), position, sameValue);
+    if (translation::hasCode(pair.b)) byB_.add(translation::codeOf(pair.b), position, sameValue);
+  }
+}
+
+template <class Value>
+Value TranslationTable<Value>::translate(Value input, InterpretDirection direction) const {
+  if (!translation::hasCode(input)) return input;  // a NaN matches nothing
+  const uint32_t code = translation::codeOf(input);
+  const auto sameValue = [](uint32_t) { return true; };
+  const Value* partner = translation::findPartner(
+      pairs_, direction, [&] { return byA_.find(code, sameValue); }, [&] { return byB_.find(code, sameValue); });
+  return partner != nullptr ? *partner : input;
+}
+
+template <class Value>
+TranslationConverter<Value>::TranslationConverter() : ConverterModule(translation::pinsOf<Value>()) {}
+
+// The direction is kept as a 16-bit value, as saved patches have always held it; values outside
+// 0 to 2 after that reduction translate nothing.
+template <class Value>
+InterpretDirection TranslationConverter<Value>::readDirection() {
+  return static_cast<InterpretDirection>(static_cast<int16_t>(getInt(interpretDirectionPin)));
+}
+
+template <class Value>
+void TranslationConverter<Value>::readParameters() {
+  direction = readDirection();
+  buildTable();
+}
+
+template <class Value>
+void TranslationConverter<Value>::readParameter(int32_t pin) {
+  if (pin == interpretDirectionPin) {
+    direction = readDirection();
+  } else if (pin == conversions1Pin || pin == conversions2Pin) {
+    // Either field changes the joined text, so the table is built again from both.
+    buildTable();
+  }
+}
+
+template <class Value>
+void TranslationConverter<Value>::buildTable() {
+  const std::string conversions1 = getText(conversions1Pin);
+  const std::string conversions2 = getText(conversions2Pin);
+  table.build(conversions1, conversions2);
+}
+
+template <class Value>
+Value TranslationConverter<Value>::readValue(int32_t pin) {
+  if constexpr (std::is_same_v<Value, std::string>) {
+    return getText(pin);
+  } else if constexpr (std::is_same_v<Value, int32_t>) {
+    return getInt(pin);
+  } else if constexpr (std::is_same_v<Value, float>) {
+    return getFloat(pin);
+  } else {
+    return getBool(pin);
+  }
+}
+
+template <class Value>
+Conversion TranslationConverter<Value>::convert(Side changed) {
+  result = table.translate(readValue(pinOf(changed)), direction);
+  // The side that changed gets the same translation back in the feedback modes.
+  return {translation::pinValueOf(result), translation::pinValueOf(result)};
+}
+
+}  // namespace zol
