@@ -232,61 +232,149 @@ std::string decimalDigitsToText(bool negative, std::string_view digits, int deci
   return roundedDigitsToText(negative, rounded, decimalPoint);
 }
 
+namespace {
+
+// The powers of five that fit in 64 bits.
+constexpr std::array<uint64_t, 28> powersOfFive64 = [] {
+  std::array<uint64_t, 28> powers{};
+  uint64_t power = 1;
+  for (uint64_t& entry : powers) {
+    entry = power;
+    power *= 5;
+  }
+  return powers;
+}();
+
+// The first eleven digits of mantissa * 2^binaryExponent as an integer (from 10^10 to below
+// 10^11), and the power of ten of the first digit, in 64-bit integer arithmetic: exact, like the
+// expansion below, but for the values from about 10^-17 to 1.8 * 10^19 only. False for the others.
+bool leadingElevenDigits(uint32_t mantissa, int binaryExponent, uint64_t& eleven, int& firstDigitPower) {
+  // 2^highestBit <= value < 2^(highestBit + 1), so the value's power of ten is
+  // floor(highestBit * log10(2)) or one more; 78913 / 2^18 is log10(2) close enough for every float.
+  const int highestBit = binaryExponent + static_cast<int>(std::bit_width(mantissa)) - 1;
+  int power = (highestBit * 78913) >> 18;
+  // value * 10^scale has eleven or twelve digits before the point; their integer is wanted.
+  const int scale = 10 - power;
+  uint64_t scaled = 0;
+  if (scale >= 0) {
+    if (scale >= static_cast<int>(powersOfFive64.size())) return false;
+    // value * 10^scale = mantissa * 5^scale * 2^(binaryExponent + scale); the product of mantissa
+    // and 5^scale, up to 88 bits, is held as high * 2^32 + low.
+    const uint64_t five = powersOfFive64[static_cast<size_t>(scale)];
+    const uint64_t lowProduct = uint64_t{mantissa} * (five & 0xFFFFFFFFu);
+    const uint64_t high = uint64_t{mantissa} * (five >> 32) + (lowProduct >> 32);
+    const auto low = static_cast<uint32_t>(lowProduct);
+    const int shift = binaryExponent + scale;
+    // Whichever way it shifts, the result is below 10^12, so nothing is lost at the top.
+    if (shift >= 0) {
+      scaled = ((high << 32) | low) << shift;
+    } else if (shift > -32) {
+      scaled = (high << (32 + shift)) | (low >> -shift);
+    } else if (shift > -96) {
+      scaled = high >> (-shift - 32);
+    } else {
+      return false;
+    }
+  } else {
+    // An integer of up to 64 bits, divided by a power of ten.
+    if (binaryExponent > 40) return false;
+    scaled = (uint64_t{mantissa} << binaryExponent) / powersOfTen[static_cast<size_t>(-scale)];
+  }
+  if (scaled >= powersOfTen[significantDigits + 1]) {
+    scaled /= 10;
+    ++power;
+  }
+  eleven = scaled;
+  firstDigitPower = power;
+  return true;
+}
+
+}  // namespace
+
+FloatDigits floatDigits(float f) {
+  // The exact value: a float is mantissa * 2^exponent, and for a negative exponent that equals
+  // mantissa * 5^-exponent * 10^exponent, an integer times a power of ten. Working out its digits
+  // ourselves keeps the text the same on every C runtime.
+  const auto bits = std::bit_cast<uint32_t>(f);
+  FloatDigits result;
+  result.negative = (bits >> 31) != 0;  // also for -0.0, which the C runtime writes as '-0.'
+  const uint32_t biasedExponent = (bits >> 23) & 0xFFu;
+  const uint32_t fraction = bits & 0x7FFFFFu;
+  const uint32_t mantissa = biasedExponent == 0 ? fraction : (fraction | 0x800000u);
+  int binaryExponent = biasedExponent == 0 ? -149 : static_cast<int>(biasedExponent) - 150;
+  if (mantissa == 0) return result;
+
+  // The first eleven digits as an integer. Ties at the eleventh digit go away from zero, so that
+  // digit alone decides the rounding of the other ten, as decimalDigitsToText rounds them.
+  uint64_t eleven = 0;
+  int firstDigitPower = 0;
+  if (!leadingElevenDigits(mantissa, binaryExponent, eleven, firstDigitPower)) {
+    DecimalInteger scaled(mantissa);
+    int powerOfTen = 0;
+    if (binaryExponent >= 0) {
+      for (; binaryExponent > 0; binaryExponent -= std::min(binaryExponent, 29)) {
+        scaled.multiply(uint32_t{1} << std::min(binaryExponent, 29));
+      }
+    } else {
+      powerOfTen = binaryExponent;
+      for (int fives = -binaryExponent; fives > 0; fives -= largestPowerOfFive) {
+        scaled.multiply(powersOfFive[static_cast<size_t>(std::min(fives, largestPowerOfFive))]);
+      }
+    }
+    // A value with fewer than eleven digits gets zeros after them.
+    const LeadingDigits leading = scaled.leadingDigits();
+    eleven = leading.valueDigits >= significantDigits + 1
+                 ? leading.value / powersOfTen[leading.valueDigits - significantDigits - 1]
+                 : leading.value * powersOfTen[significantDigits + 1 - leading.valueDigits];
+    firstDigitPower = static_cast<int>(leading.allDigits) + powerOfTen - 1;
+  }
+  result.digits = eleven / 10 + (eleven % 10 >= 5 ? 1 : 0);
+  result.decimalPoint = firstDigitPower + 1;
+  if (result.digits == powersOfTen[significantDigits]) {
+    // 9999999999|5 became 10000000000: one digit more before the point.
+    result.digits = powersOfTen[significantDigits - 1];
+    ++result.decimalPoint;
+  }
+  return result;
+}
+
+namespace {
+
+// "00", "01", ... "99": the digits of a number below 100, two at a time.
+constexpr std::array<char, 200> digitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (size_t number = 0; number < 100; ++number) {
+    pairs[2 * number] = static_cast<char>('0' + number / 10);
+    pairs[2 * number + 1] = static_cast<char>('0' + number % 10);
+  }
+  return pairs;
+}();
+
+// The five digits of a number below 100000, leading zeros included.
+void writeFiveDigits(uint32_t number, char* out) {
+  const uint32_t firstTwo = number / 1000;
+  const uint32_t lastThree = number % 1000;
+  std::copy_n(digitPairs.data() + 2 * firstTwo, 2, out);
+  std::copy_n(digitPairs.data() + 2 * (lastThree / 10), 2, out + 2);
+  out[4] = static_cast<char>('0' + lastThree % 10);
+}
+
+}  // namespace
+
+std::string floatDigitsToText(const FloatDigits& digits) {
+  // Two halves of five digits each, so that the digits come from 32-bit arithmetic.
+  RoundedDigits rounded;
+  writeFiveDigits(static_cast<uint32_t>(digits.digits / 100'000), rounded.data());
+  writeFiveDigits(static_cast<uint32_t>(digits.digits % 100'000), rounded.data() + significantDigits / 2);
+  return roundedDigitsToText(digits.negative, rounded, digits.decimalPoint);
+}
+
 std::string floatToText(float f) {
   // Not reached by the converters, whose floats come from arithmetic on finite values; still a
   // readable text rather than digits of a bit pattern.
   if (std::isnan(f)) return "nan";
   if (std::isinf(f)) return f < 0 ? "-inf" : "inf";
-
-  // The exact value: a float is mantissa * 2^exponent, and for a negative exponent that equals
-  // mantissa * 5^-exponent * 10^exponent, an integer times a power of ten. Working out its digits
-  // ourselves keeps the text the same on every C runtime.
-  const auto bits = std::bit_cast<uint32_t>(f);
-  const bool negative = (bits >> 31) != 0;  // also for -0.0, which the C runtime writes as '-0.'
-  const uint32_t biasedExponent = (bits >> 23) & 0xFFu;
-  const uint32_t fraction = bits & 0x7FFFFFu;
-  const uint32_t mantissa = biasedExponent == 0 ? fraction : (fraction | 0x800000u);
-  int binaryExponent = biasedExponent == 0 ? -149 : static_cast<int>(biasedExponent) - 150;
-  if (mantissa == 0) return decimalDigitsToText(negative, {}, 1);
-
-  DecimalInteger scaled(mantissa);
-  int powerOfTen = 0;
-  if (binaryExponent >= 0) {
-    for (; binaryExponent > 0; binaryExponent -= std::min(binaryExponent, 29)) {
-      scaled.multiply(uint32_t{1} << std::min(binaryExponent, 29));
-    }
-  } else {
-    powerOfTen = binaryExponent;
-    for (int fives = -binaryExponent; fives > 0; fives -= largestPowerOfFive) {
-      scaled.multiply(powersOfFive[static_cast<size_t>(std::min(fives, largestPowerOfFive))]);
-    }
-  }
-
-  // The first eleven digits as an integer (a value with fewer gets zeros after them). Ties at the
-  // eleventh digit go away from zero, so that digit alone decides the rounding of the other ten,
-  // as decimalDigitsToText rounds them.
-  const LeadingDigits leading = scaled.leadingDigits();
-  const uint64_t eleven = leading.valueDigits >= significantDigits + 1
-                              ? leading.value / powersOfTen[leading.valueDigits - significantDigits - 1]
-                              : leading.value * powersOfTen[significantDigits + 1 - leading.valueDigits];
-  uint64_t ten = eleven / 10 + (eleven % 10 >= 5 ? 1 : 0);
-  int decimalPoint = static_cast<int>(leading.allDigits) + powerOfTen;
-  if (ten == powersOfTen[significantDigits]) {
-    // 9999999999|5 became 10000000000: one digit more before the point.
-    ten = powersOfTen[significantDigits - 1];
-    ++decimalPoint;
-  }
-  // Two halves of five digits each, so that the digits come from 32-bit arithmetic.
-  auto high = static_cast<uint32_t>(ten / 100'000);
-  auto low = static_cast<uint32_t>(ten % 100'000);
-  RoundedDigits rounded;
-  for (size_t index = significantDigits / 2; index-- > 0;) {
-    rounded[index] = static_cast<char>('0' + high % 10);
-    rounded[index + significantDigits / 2] = static_cast<char>('0' + low % 10);
-    high /= 10;
-    low /= 10;
-  }
-  return roundedDigitsToText(negative, rounded, decimalPoint);
+  return floatDigitsToText(floatDigits(f));
 }
 
 }  // namespace zol

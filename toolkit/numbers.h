@@ -29,6 +29,25 @@ std::string integerToText(int32_t n);
 // and NaN give "inf", "-inf" and "nan".
 std::string floatToText(float f);
 
+// A finite float rounded to the ten significant digits of its text, ties away from zero: the value
+// 0.d1d2...d10 times ten to the power decimalPoint, where digits holds d1 to d10 as one integer
+// from 10^9 to below 10^10, or 0 for zero (then decimalPoint is 1).
+struct FloatDigits {
+  bool negative = false;  // also for -0.0
+  uint64_t digits = 0;
+  int decimalPoint = 1;
+};
+
+// The rounded digits of a finite float (floatToText's text is floatDigitsToText of them).
+FloatDigits floatDigits(float f);
+
+// The text floatToText writes for a finite float with these digits.
+std::string floatDigitsToText(const FloatDigits& digits);
+
+// readReal of that text: the double nearest to the value the digits stand for, without writing
+// the text where one multiplication or division gives it.
+double floatDigitsValue(const FloatDigits& digits);
+
 // The text floatToText writes for the value 0.d1d2d3... times ten to the power decimalPoint, where
 // digits holds the exact decimal digits d1 d2 d3 ... of the magnitude (empty for zero). Separate
 // so that values no float reaches, such as 9999999999.5 which rounds to 1.e+010, can be tried.

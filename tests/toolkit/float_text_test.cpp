@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -114,6 +115,26 @@ TEST(FloatToTextTest, ReadsBackToTheSameFloat) {
     ++checked;
   }
   EXPECT_GT(checked, 100000);
+}
+
+// The value of a float's digits is readReal of their text in every rounding mode of the process:
+// the one-division path that skips the text holds only while it rounds to nearest.
+TEST(FloatDigitsTest, ValueIsTheReadingOfTheText) {
+  struct RoundingScope {
+    ~RoundingScope() { std::fesetround(FE_TONEAREST); }
+  } restore;
+  for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 400009) {
+      const auto value = std::bit_cast<float>(static_cast<uint32_t>(bits));
+      if (!std::isfinite(value)) continue;
+      const FloatDigits digits = floatDigits(value);
+      const std::string text = floatDigitsToText(digits);
+      ASSERT_EQ(text, floatToText(value));
+      ASSERT_EQ(std::bit_cast<uint64_t>(floatDigitsValue(digits)), std::bit_cast<uint64_t>(readReal(text)))
+          << text << " in rounding mode " << mode;
+    }
+  }
 }
 
 }  // namespace

@@ -24,22 +24,30 @@ constexpr std::array<PinDeclaration, 3> floatLeftPins = {
     textPin(PinDirection::Output, "Text", "0."),
 };
 
-}  // namespace
-
-float textToFloat(std::string_view text) {
-  const double value = readReal(text);  // never NaN; +-infinity beyond the double range
-  // Values between the largest float and half a unit above it round to the largest float anyway;
-  // only those beyond would become infinite.
+// A decimal reading on the float pin. Values between the largest float and half a unit above it
+// round to the largest float anyway; only those beyond would become infinite.
+float toFloatPin(double value) {
   if (value > static_cast<double>(largestFloat)) return largestFloat;
   if (value < -static_cast<double>(largestFloat)) return -largestFloat;
   return static_cast<float>(value);
 }
 
-float floatRoundTrip(float f) {
+// What the texts "inf", "-inf" and "nan" give back to the float pin.
+float nonFiniteReadBack(float f) {
   if (std::isnan(f)) return 0.0f;
-  if (std::isinf(f)) return f < 0.0f ? -largestFloat : largestFloat;
-  return textToFloat(floatToText(f));
+  return f < 0.0f ? -largestFloat : largestFloat;
 }
+
+// What the text of a finite float's digits reads back as: readReal of it, on the float pin.
+float digitsReadBack(const FloatDigits& digits) { return toFloatPin(floatDigitsValue(digits)); }
+
+}  // namespace
+
+float textToFloat(std::string_view text) {
+  return toFloatPin(readReal(text));  // never NaN; +-infinity beyond the double range
+}
+
+float floatRoundTrip(float f) { return std::isfinite(f) ? digitsReadBack(floatDigits(f)) : nonFiniteReadBack(f); }
 
 TextFloatConverter::TextFloatConverter(Side textSide)
     : ConverterModule(textSide == Side::Left ? std::span<const PinDeclaration>(textLeftPins)
@@ -53,8 +61,11 @@ Conversion TextFloatConverter::convert(Side changed) {
     const float value = textToFloat(getText(pin));
     return {PinValue::real(value), PinValue::text(floatToText(value))};
   }
+  // The text is worked out once, and the feedback is what that text reads back as.
   const float value = getFloat(pin);
-  return {PinValue::text(floatToText(value)), PinValue::real(floatRoundTrip(value))};
+  if (!std::isfinite(value)) return {PinValue::text(floatToText(value)), PinValue::real(nonFiniteReadBack(value))};
+  const FloatDigits digits = floatDigits(value);
+  return {PinValue::text(floatDigitsToText(digits)), PinValue::real(digitsReadBack(digits))};
 }
 
 }  // namespace zol
