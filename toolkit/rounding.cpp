@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace zol {
 
@@ -20,13 +21,14 @@ int32_t roundToInteger(float f, double offset) {
   if (std::isnan(shifted)) return 0;
   if (shifted >= 2147483647.0) return INT32_MAX;
   if (shifted <= -2147483648.0) return INT32_MIN;
-  // Nearest with ties to even, whatever rounding mode the host process has set.
-  double rounded = std::floor(shifted);
-  const double fraction = shifted - rounded;  // exact for values in the 32-bit range
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0)) rounded += 1.0;
-  if (rounded >= 2147483647.0) return INT32_MAX;
-  if (rounded <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(rounded);
+  // Nearest with ties to even, whatever rounding mode the host process has set: the conversion to
+  // an integer truncates in every mode, and one step down from it gives the floor. Strictly inside
+  // the 32-bit range, so neither the floor nor the step up from it leaves that range.
+  const auto truncated = static_cast<int32_t>(shifted);
+  int32_t rounded = static_cast<double>(truncated) > shifted ? truncated - 1 : truncated;
+  const double fraction = shifted - static_cast<double>(rounded);
+  if (fraction > 0.5 || (fraction == 0.5 && (rounded & 1) != 0)) ++rounded;
+  return rounded;
 }
 
 }  // namespace zol
