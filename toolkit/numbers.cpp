@@ -28,6 +28,16 @@ constexpr int digitValue(char byte, int base) {
   return value >= 0 && value < base ? value : -1;
 }
 
+// "00", "01", ... "99": the digits of a number below 100, two at a time.
+constexpr std::array<char, 200> digitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (size_t number = 0; number < 100; ++number) {
+    pairs[2 * number] = static_cast<char>('0' + number / 10);
+    pairs[2 * number + 1] = static_cast<char>('0' + number % 10);
+  }
+  return pairs;
+}();
+
 }  // namespace
 
 int32_t readInteger(std::string_view text) {
@@ -65,10 +75,24 @@ int32_t readInteger(std::string_view text) {
 }
 
 std::string integerToText(int32_t n) {
-  // to_chars never consults the locale; eleven bytes hold "-2147483648".
+  // Written from the end, two digits at a time; eleven bytes hold "-2147483648".
   std::array<char, 11> buffer;
-  char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n).ptr;
-  return std::string(buffer.data(), static_cast<size_t>(end - buffer.data()));
+  char* const end = buffer.data() + buffer.size();
+  char* first = end;
+  uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  while (magnitude >= 100) {
+    first -= 2;
+    std::copy_n(digitPairs.data() + 2 * (magnitude % 100), 2, first);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    first -= 2;
+    std::copy_n(digitPairs.data() + 2 * magnitude, 2, first);
+  } else {
+    *--first = static_cast<char>('0' + magnitude);
+  }
+  if (n < 0) *--first = '-';
+  return std::string(first, end);
 }
 
 namespace {
@@ -339,16 +363,6 @@ FloatDigits floatDigits(float f) {
 }
 
 namespace {
-
-// "00", "01", ... "99": the digits of a number below 100, two at a time.
-constexpr std::array<char, 200> digitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (size_t number = 0; number < 100; ++number) {
-    pairs[2 * number] = static_cast<char>('0' + number / 10);
-    pairs[2 * number + 1] = static_cast<char>('0' + number % 10);
-  }
-  return pairs;
-}();
 
 // The five digits of a number below 100000, leading zeros included.
 void writeFiveDigits(uint32_t number, char* out) {
