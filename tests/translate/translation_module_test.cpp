@@ -531,7 +531,7 @@ TEST_P(LargeTables, GiveThePartnerOfTheEarliestMatchingPair) {
   } else {
     module.setInt(leftPin, std::stoi(c.input));
   }
-  EXPECT_THAT(module.takeWrites(), ElementsAre(c.expected));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre(c.expected));
 }
 
 const std::string filler = fillerPairs(3000);
