@@ -9,25 +9,27 @@ constexpr bool isDeletedControl(char byte) { return byte >= 7 && byte <= 13; }
 
 constexpr char lowerByte(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
 
-// The control bytes removed and, with lower, the letters lowered, in one pass and one allocation:
-// these run on every GUI event.
-std::string cleanTextInto(std::string_view text, bool lower) {
-  std::string result;
-  result.reserve(text.size());
+// The control bytes removed and, with Lower, the letters lowered, in one pass and one allocation:
+// these run on every GUI event, so the bytes go straight into the result's own storage.
+template <bool Lower>
+std::string cleanTextInto(std::string_view text) {
+  std::string result(text.size(), '\0');
+  char* const first = result.data();
+  char* out = first;
   for (const char byte : text) {
     if (isDeletedControl(byte)) continue;
     // Leading blanks never make it in; trailing ones are cut below.
-    if (byte == ' ' && result.empty()) continue;
-    result.push_back(lower ? lowerByte(byte) : byte);
+    if (byte == ' ' && out == first) continue;
+    *out++ = Lower ? lowerByte(byte) : byte;
   }
-  const size_t last = result.find_last_not_of(' ');
-  result.resize(last == std::string::npos ? 0 : last + 1);
+  while (out != first && out[-1] == ' ') --out;
+  result.resize(static_cast<size_t>(out - first));
   return result;
 }
 
 }  // namespace
 
-std::string cleanText(std::string_view text) { return cleanTextInto(text, false); }
+std::string cleanText(std::string_view text) { return cleanTextInto<false>(text); }
 
 std::string lowerText(std::string_view text) {
   std::string result(text);
@@ -35,7 +37,7 @@ std::string lowerText(std::string_view text) {
   return result;
 }
 
-std::string matchKey(std::string_view text) { return cleanTextInto(text, true); }
+std::string matchKey(std::string_view text) { return cleanTextInto<true>(text); }
 
 std::vector<std::string_view> splitChoices(std::string_view text) {
   std::vector<std::string_view> pieces;
