@@ -18,7 +18,6 @@ namespace {
 
 // Significands of up to 15 digits are below 2^53, and powers of ten up to 10^22 are exact doubles.
 constexpr size_t maxQuickDigits = 15;
-constexpr size_t significantFloatDigits = 10;  // of a float's text
 constexpr int64_t maxQuickPower = 22;
 constexpr std::array<double, 23> exactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -281,19 +280,6 @@ double readReal(std::string_view text) {
   if (droppedNonZero) buffer[digitCount++] = '1';
   const double magnitude = nearestDouble(std::string_view(buffer.data(), digitCount), decimalExponent);
   return negative ? -magnitude : magnitude;
-}
-
-double floatDigitsValue(const FloatDigits& digits) {
-  // The digits (below 2^34) and a power of ten up to 10^22 are exact doubles: one multiplication or
-  // division, rounded once, is readReal's correctly rounded value of the text, as on its quick path.
-  const int power = digits.decimalPoint - static_cast<int>(significantFloatDigits);
-  if (power >= -maxQuickPower && power <= maxQuickPower && std::fegetround() == FE_TONEAREST) {
-    const auto exact = static_cast<double>(digits.digits);
-    const double scale = exactPowersOfTen[static_cast<size_t>(power < 0 ? -power : power)];
-    const double magnitude = power < 0 ? exact / scale : exact * scale;
-    return digits.negative ? -magnitude : magnitude;
-  }
-  return readReal(floatDigitsToText(digits));
 }
 
 bool textToBool(std::string_view text) { return isTruthWord(text, readReal(text) != 0.0); }
