@@ -1,7 +1,8 @@
 // The converter skeleton shared by all 23 modules: pin declarations with their defaults, the typed
-// pin accessors, and the passing-mode write table. A module states its pins, its parameters and its
-// two conversions; modules whose open or write order differs override the operations they change.
-// Host thread only; guard drops the host's reports of the module's own writes.
+// pin accessors, the order of work at open and at a pin change, and the passing-mode write table. A
+// module states its pins, its parameters and its two conversions; where its order of work differs it
+// says so through SkeletonOptions and the hooks, never by writing the order again.
+// Host thread only; the guard drops the host's reports of the module's own writes.
 #pragma once
 
 #include <cstdint>
@@ -40,18 +41,18 @@ struct PlannedWrites {
   bool pass = false;      // the converted value to the other pin
 };
 
-constexpr PlannedWrites plannedWrites(int32_t passingMode, Side changed) {
+constexpr PlannedWrites plannedWrites(PassingMode passingMode, Side changed) {
   if (changed == Side::None) return {};
   const bool left = changed == Side::Left;
   switch (passingMode) {
-    case 0: return {false, left};
-    case 1: return {false, !left};
-    case 2: return {false, true};
-    case 3: return {true, left};
-    case 4: return {true, !left};
-    case 5: return {true, true};
-    default: return {};
+    case PassingMode::LeftToRight: return {false, left};
+    case PassingMode::RightToLeft: return {false, !left};
+    case PassingMode::Both: return {false, true};
+    case PassingMode::LeftToRightFeedback: return {true, left};
+    case PassingMode::RightToLeftFeedback: return {true, !left};
+    case PassingMode::BothFeedback: return {true, true};
   }
+  return {};  // a value outside the six modes writes nothing
 }
 
 // One pin as the module declares it, with the value a new module writes to it.
@@ -129,12 +130,43 @@ struct Conversion {
   PinValue feedback;
 };
 
+// Where a module's order of work departs from the plain skeleton; fixed for each module.
+struct SkeletonOptions {
+  // A pin that never takes a feedback write (the List pin of some list converters); -1 for none.
+  int32_t pinWithoutFeedback = -1;
+  // Pin 1 is written before pin 2 whenever both are written.
+  bool pinOneFirst = false;
+  // A new module writes pin 0's default as soon as pin 0 is declared, before the other pins exist
+  // and outside the guard, so that the host may report it back.
+  bool passingModeBeforeOtherPins = false;
+};
+
+// Sets a guard for a scope and clears it on the way out, also when the scope is left by an exception.
+class GuardScope {
+public:
+  explicit GuardScope(bool& guard) : guard_(guard) { guard_ = true; }
+  GuardScope(const GuardScope&) = delete;
+  GuardScope& operator=(const GuardScope&) = delete;
+  ~GuardScope() { guard_ = false; }
+
+private:
+  bool& guard_;
+};
+
 class ConverterModule : public GuiModuleBase {
 public:
-  explicit ConverterModule(std::span<const PinDeclaration> pins) : pins_(pins) {}
+  explicit ConverterModule(std::span<const PinDeclaration> pins, SkeletonOptions options = {})
+      : pins_(pins), options_(options) {}
 
-  void onOpen(bool restored) override;
-  void onPinChanged(GuiPin pin) override;
+  // Open: (opening) a new module declares its pins and writes their defaults under the guard; every
+  // open sets the choices texts of the list parameters (choicesSet), clears the guard (guardCleared),
+  // forgets the last side, reads the passing mode and the parameters (readParameters), and then
+  // (opened) whatever the module reads last.
+  void onOpen(bool restored) final;
+  // A pin change: dropped under the guard; otherwise, under the guard, the passing mode, the side
+  // (sideChanged) or the parameter (parameterChanged) is taken in, then (beforeConversion) the side
+  // that changed last is converted and written as the passing mode prescribes.
+  void onPinChanged(GuiPin pin) final;
   void onPinConnected(int32_t) override {}
   void onPinDisconnected(int32_t) override {}
 
@@ -158,17 +190,26 @@ protected:
   void setListChoices(int32_t pin, const std::string& text);
   void writeValue(int32_t pin, const PinValue& value);
 
-  // Parts of the skeleton, for modules that follow it only partly.
-  void declarePins();
-  void writeDefaults();
-  void setParameterChoices();
-  // Writes a conversion of the side that changed as the passing mode prescribes.
-  void writeConversion(Side changed, const Conversion& conversion);
-
-  // Hooks of the skeleton.
-  // At open, after passingMode: read every kept parameter (by default readParameter for pins 3 on).
+  // Hooks of the open, in the order they run.
+  // Before anything else: forget what a previous open left.
+  virtual void opening() {}
+  // A new module writes the default of each pin; the text of a text pin, by default its declared one.
+  virtual std::string defaultText(int32_t pin);
+  // After the choices texts are set; a new module's guard still holds, so its writes are not reported.
+  virtual void choicesSet() {}
+  // After the guard clears: writes here may come back as pin changes.
+  virtual void guardCleared() {}
+  // After the passing mode: read every kept parameter (by default readParameter for pins 3 on).
   virtual void readParameters();
-  // A parameter pin (index 3 or more) changed: read it again.
+  // Last.
+  virtual void opened() {}
+
+  // Hooks of the pin change, under the guard, in the order they run.
+  // Pin 1 or pin 2 changed; lastSide still names the side before.
+  virtual void sideChanged(Side) {}
+  // A parameter pin (index 3 or more) changed: by default readParameter.
+  virtual void parameterChanged(int32_t pin) { readParameter(pin); }
+  // A parameter pin changed: read it again.
   virtual void readParameter(int32_t) {}
   // After the changed pin was handled, before the conversion.
   virtual void beforeConversion() {}
@@ -176,31 +217,25 @@ protected:
   virtual Conversion convert(Side changed) = 0;
 
   std::span<const PinDeclaration> pins() const { return pins_; }
+  // True while the converter writes pins itself, outside the open.
+  bool guarded() const { return guard_; }
+  // Holds the guard for a scope: for writes outside the pin change whose reports must be dropped.
+  [[nodiscard]] GuardScope guardScope() { return GuardScope(guard_); }
 
-  bool guard = false;
   Side lastSide = Side::None;
   int32_t passingMode = 0;
-  // Write-table variations: a pin that never takes feedback (the List pin of some list converters),
-  // and pin 1 written before pin 2 whenever both are written.
-  int32_t pinWithoutFeedback = -1;
-  bool pinOneFirst = false;
 
 private:
+  void declarePins();
+  void writeDefaults();
+  void setParameterChoices();
+  // Writes a conversion of the side that changed as the passing mode prescribes.
+  void writeConversion(Side changed, const Conversion& conversion);
   std::string readListChoices(int32_t pin, bool* cut);
 
   std::span<const PinDeclaration> pins_;
-};
-
-// Sets guard for a scope and clears it on the way out, also when the scope is left by an exception.
-class GuardScope {
-public:
-  explicit GuardScope(bool& guard) : guard_(guard) { guard_ = true; }
-  GuardScope(const GuardScope&) = delete;
-  GuardScope& operator=(const GuardScope&) = delete;
-  ~GuardScope() { guard_ = false; }
-
-private:
-  bool& guard_;
+  const SkeletonOptions options_;
+  bool guard_ = false;
 };
 
 }  // namespace zol

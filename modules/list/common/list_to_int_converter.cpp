@@ -45,7 +45,7 @@ ListSelection intToListSelection(int32_t value, const ChoiceList& choices, const
   return {value, choices[0].valueNumber};
 }
 
-ListToIntConverter::ListToIntConverter() : ConverterModule(listToIntPins) { pinWithoutFeedback = listPinIndex; }
+ListToIntConverter::ListToIntConverter() : ConverterModule(listToIntPins, {.pinWithoutFeedback = listPinIndex}) {}
 
 void ListToIntConverter::readParameter(int32_t pin) {
   switch (pin) {

@@ -93,17 +93,16 @@ int32_t textToPosition(std::string_view text, const ListToTextRules& rules) {
   return 0;
 }
 
-ListToTextConverter::ListToTextConverter() : ConverterModule(listToTextPins) { pinWithoutFeedback = listPinIndex; }
+ListToTextConverter::ListToTextConverter() : ConverterModule(listToTextPins, {.pinWithoutFeedback = listPinIndex}) {}
 
-void ListToTextConverter::onOpen(bool restored) {
-  ConverterModule::onOpen(restored);
+void ListToTextConverter::opened() {
   // The guard is already clear: the host may report this write back, which rebuilds the list.
   if (getText(listChoicesPin).empty()) setText(listChoicesPin, defaultListToTextChoices);
   setListChoices(listPinIndex, getText(listChoicesPin));
   rebuildList();
 }
 
-// "List Choices" is read after the other parameters, by onOpen.
+// "List Choices" is read after the other parameters, by opened.
 void ListToTextConverter::readParameters() {
   for (int32_t pin = chooseByPin; pin < listChoicesPin; ++pin) readParameter(pin);
 }

@@ -76,9 +76,8 @@ std::string listNumberToText(int32_t number, const ChoiceList& choices, const Te
   return text;
 }
 
-TextToListConverter::TextToListConverter() : ReadingListConverter(textToListPins, updatePin, true) {
-  pinWithoutFeedback = listPinIndex;
-}
+TextToListConverter::TextToListConverter()
+    : ReadingListConverter(textToListPins, {.updatePin = updatePin, .cleanNames = true, .listTakesFeedback = false}) {}
 
 // "Retrieve List Text" and "Update" came with a later version: a patch saved before has neither pin,
 // and the host answers -1 for them. "Retrieve List Text" is then added with its default; the base

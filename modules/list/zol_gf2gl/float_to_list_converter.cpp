@@ -2,7 +2,6 @@
 
 #include <array>
 
-
 namespace zol {
 namespace {
 
@@ -37,8 +36,8 @@ float listValueToFloat(int32_t listValue, const ChoiceList& choices, int32_t cho
   return static_cast<float>(listValue);
 }
 
-FloatToListConverter::FloatToListConverter() : ReadingListConverter(floatToListPins, updatePin, false) {
-  pinWithoutFeedback = listPinIndex;
+FloatToListConverter::FloatToListConverter()
+    : ReadingListConverter(floatToListPins, {.updatePin = updatePin, .cleanNames = false, .listTakesFeedback = false}) {
 }
 
 void FloatToListConverter::readParameter(int32_t pin) {

@@ -41,30 +41,18 @@ ChoiceList readTruthChoices(std::string_view text, bool otherTrue) {
   return choices;
 }
 
-ListToBoolConverter::ListToBoolConverter() : ConverterModule(pinTable) {}
+ListToBoolConverter::ListToBoolConverter() : ConverterModule(pinTable, {.passingModeBeforeOtherPins = true}) {}
 
-void ListToBoolConverter::onOpen(bool restored) {
-  GuiModuleBase::onOpen(restored);
-  if (!restored) {
-    choices = readTruthChoices("", false);
-    // Pin 0 is written before the other pins exist, outside the guard.
-    registerPin(pinTable[0].dataType, pinTable[0].direction, pinTable[0].name);
-    setInt(passingModePin, 0);
-    for (size_t index = 1; index < pinTable.size(); ++index) {
-      registerPin(pinTable[index].dataType, pinTable[index].direction, pinTable[index].name);
-    }
-    guard = true;
-    for (int32_t index = leftPin; index <= otherChoicesPin; ++index) setInt(index, 0);
-    setText(listChoicesPin, defaultTruthChoices);
-  }
-  setParameterChoices();
+// The parameters and the list are read while a new module's guard still holds, so the rebuild's
+// writes of "Value if" are not reported back.
+void ListToBoolConverter::choicesSet() {
   if (getText(listChoicesPin).empty()) setText(listChoicesPin, defaultTruthChoices);
   otherTrue = getInt(otherChoicesPin) == 1;
   rebuildList();
-  guard = false;
-  lastSide = Side::None;
-  passingMode = getInt(passingModePin);
 }
+
+// Read already, by choicesSet.
+void ListToBoolConverter::readParameters() {}
 
 void ListToBoolConverter::rebuildList() {
   // The list makes a round trip through the host, which shows the text as its list control does.

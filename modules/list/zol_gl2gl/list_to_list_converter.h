@@ -26,11 +26,13 @@ class ListToListConverter final : public ConverterModule {
 public:
   ListToListConverter();
 
-  void onOpen(bool restored) override;
   void onPinConnected(int32_t pin) override;
   void onPinDisconnected(int32_t pin) override;
 
 private:
+  std::string defaultText(int32_t pin) override;
+  void guardCleared() override;
+  void readParameters() override;
   void readParameter(int32_t pin) override;
   void beforeConversion() override;
   Conversion convert(Side changed) override;

@@ -63,10 +63,7 @@ std::optional<bool> compareWithThreshold(double x, double threshold, int32_t com
 BoolThresholdConverter::BoolThresholdConverter(NumberType numberType, Side boolSide)
     : ConverterModule(pinsOf(numberType, boolSide)), numberType_(numberType), boolSide_(boolSide) {}
 
-void BoolThresholdConverter::onOpen(bool restored) {
-  lastComparison_ = false;
-  ConverterModule::onOpen(restored);
-}
+void BoolThresholdConverter::opening() { lastComparison_ = false; }
 
 double BoolThresholdConverter::readNumber(int32_t pin) {
   return numberType_ == NumberType::Int ? static_cast<double>(getInt(pin)) : static_cast<double>(getFloat(pin));
