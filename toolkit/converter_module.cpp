@@ -26,14 +26,14 @@ void ConverterModule::onPinChanged(GuiPin pin) {
   const int32_t index = pin.index();
   if (index == passingModePin) {
     passingMode = getInt(passingModePin);
-  } else if (index == leftPin || index == rightPin) {
-    const Side side = index == leftPin ? Side::Left : Side::Right;
-    sideChanged(side);
-    lastSide = side;
+  } else if (index == leftPin) {
+    lastSide = Side::Left;
+  } else if (index == rightPin) {
+    lastSide = Side::Right;
   } else if (index > rightPin && static_cast<size_t>(index) < pins_.size()) {
-    parameterChanged(index);
+    readParameter(index);
   }
-  beforeConversion();
+  beforeConversion(index);
   if (lastSide == Side::None) return;
   writeConversion(lastSide, convert(lastSide));
 }

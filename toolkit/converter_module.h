@@ -5,9 +5,12 @@
 // Host thread only; the guard drops the host's reports of the module's own writes.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "gui_module_base.h"
@@ -84,6 +87,28 @@ constexpr PinDeclaration intPin(PinDirection direction, const char* name, int32_
 }
 constexpr PinDeclaration floatPin(PinDirection direction, const char* name, float defaultValue = 0.0f) {
   return {PinDataType::Float, direction, name, 0, defaultValue, "", nullptr};
+}
+
+// The index of the pin with this name in a pin table (the first, where two share a name). Evaluated
+// while compiling, so a pin constant cannot fall out of step with its table: a name the table lacks
+// stops the build.
+consteval int32_t pinIndex(std::span<const PinDeclaration> pins, std::string_view name) {
+  for (size_t index = 0; index < pins.size(); ++index) {
+    if (name == pins[index].name) return static_cast<int32_t>(index);
+  }
+  throw "the pin table declares no pin of this name";
+}
+
+// The pin table of a module's mirror twin: the same pins, the two value pins trading places, with
+// pin 1 still the input and pin 2 still the output.
+template <size_t Count>
+constexpr std::array<PinDeclaration, Count> mirroredPins(const std::array<PinDeclaration, Count>& pins) {
+  std::array<PinDeclaration, Count> mirrored = pins;
+  mirrored[leftPin] = pins[rightPin];
+  mirrored[leftPin].direction = pins[leftPin].direction;
+  mirrored[rightPin] = pins[leftPin];
+  mirrored[rightPin].direction = pins[rightPin].direction;
+  return mirrored;
 }
 
 // A value on its way to a pin: an integer (list, bool and int pins), a float, or a text.
@@ -163,9 +188,9 @@ public:
   // forgets the last side, reads the passing mode and the parameters (readParameters), and then
   // (opened) whatever the module reads last.
   void onOpen(bool restored) final;
-  // A pin change: dropped under the guard; otherwise, under the guard, the passing mode, the side
-  // (sideChanged) or the parameter (parameterChanged) is taken in, then (beforeConversion) the side
-  // that changed last is converted and written as the passing mode prescribes.
+  // A pin change: dropped under the guard; otherwise, under the guard, the passing mode, the side or
+  // the parameter (readParameter) is taken in, then (beforeConversion) the side that changed last is
+  // converted and written as the passing mode prescribes.
   void onPinChanged(GuiPin pin) final;
   void onPinConnected(int32_t) override {}
   void onPinDisconnected(int32_t) override {}
@@ -205,14 +230,10 @@ protected:
   virtual void opened() {}
 
   // Hooks of the pin change, under the guard, in the order they run.
-  // Pin 1 or pin 2 changed; lastSide still names the side before.
-  virtual void sideChanged(Side) {}
-  // A parameter pin (index 3 or more) changed: by default readParameter.
-  virtual void parameterChanged(int32_t pin) { readParameter(pin); }
-  // A parameter pin changed: read it again.
+  // A parameter pin (index 3 or more) changed: read it again.
   virtual void readParameter(int32_t) {}
-  // After the changed pin was handled, before the conversion.
-  virtual void beforeConversion() {}
+  // After the changed pin was taken in, before the conversion; whatever pin it was.
+  virtual void beforeConversion(int32_t /*changedPin*/) {}
   // Reads the side that changed from the host and converts it.
   virtual Conversion convert(Side changed) = 0;
 

@@ -23,19 +23,17 @@ void ReadingListConverter::opened() {
   rebuildList();
 }
 
-void ReadingListConverter::sideChanged(Side side) {
-  if (side == Side::Right && noList) rebuildList();
+// Most pin changes read nothing again: that path stays a few comparisons, the rest lives apart.
+void ReadingListConverter::beforeConversion(int32_t changedPin) {
+  if (noList | updateList | (changedPin == updatePin_)) readListAgain(changedPin);
 }
 
-void ReadingListConverter::parameterChanged(int32_t pin) {
-  if (pin == updatePin_) {
+void ReadingListConverter::readListAgain(int32_t changedPin) {
+  if (changedPin == listPinIndex) {
+    if (noList) rebuildList();
+  } else if (changedPin == updatePin_) {
     updateList = readUpdatePin();
-  } else {
-    readParameter(pin);
   }
-}
-
-void ReadingListConverter::beforeConversion() {
   if (updateList) rebuildList();
 }
 
@@ -53,7 +51,7 @@ void ReadingListConverter::onPinDisconnected(int32_t pin) {
 void ReadingListConverter::rebuildList() {
   bool cut = false;
   const std::string text = getListChoices(listPinIndex, cut);
-  choices = parseNumberedChoices(wholeEntries(text, cut), false, false, cleanNames_, ValueWidth::Bits16);
+  choices = parseNumberedChoices(wholeEntries(text, cut), {.cleanNames = cleanNames_, .width = ValueWidth::Bits16});
   noList = choices.empty();
   if (noList) choices = numberedPlaceholderList(ValueWidth::Bits16);
   listRebuilt();

@@ -5,7 +5,7 @@
 //   class FloatToListConverter final : public ReadingListConverter {
 //     FloatToListConverter()
 //         : ReadingListConverter(pins, {.updatePin = 6, .cleanNames = false, .listTakesFeedback = false}) {}
-//     void readParameter(int32_t pin) override;     // its own parameters; never the Update pin
+//     void readParameter(int32_t pin) override;     // its own parameters; the Update pin is the base's
 //     Conversion convert(Side changed) override;    // uses choices, noList
 //   };
 // The base reads "Update" and rebuilds the list at open (after readParameters), on a connection of
@@ -84,11 +84,9 @@ protected:
 
   // The moments at which the list is read again: last at every open; on a change of the List pin
   // while only the placeholder is known; and after every handled pin change while Update is on.
+  // "Update" is the base's own: a module's readParameter leaves it alone.
   void opened() final;
-  void sideChanged(Side side) final;
-  // "Update" is the base's own; every other parameter goes to readParameter.
-  void parameterChanged(int32_t pin) final;
-  void beforeConversion() final;
+  void beforeConversion(int32_t changedPin) final;
 
   // Reads the choices text of the List pin again; the placeholder when it gives no entry.
   void rebuildList();
@@ -104,6 +102,8 @@ protected:
   bool updateList = false;
 
 private:
+  [[gnu::noinline]] void readListAgain(int32_t changedPin);
+
   int32_t updatePin_;
   bool cleanNames_;
 };

@@ -8,10 +8,6 @@ namespace zol {
 namespace {
 
 constexpr int32_t boolPinIndex = leftPin;
-constexpr int32_t valueIfFalsePin = 3;
-constexpr int32_t valueIfTruePin = 4;
-constexpr int32_t otherChoicesPin = 5;
-constexpr int32_t updatePin = 6;
 
 constexpr std::array<PinDeclaration, 7> boolToListPins = {
     passingModePinDeclaration(),
@@ -22,6 +18,11 @@ constexpr std::array<PinDeclaration, 7> boolToListPins = {
     listPin(PinDirection::Parameter, "Other choices are ", 0, "FALSE,TRUE"),
     updatePinDeclaration(),
 };
+
+constexpr int32_t valueIfFalsePin = pinIndex(boolToListPins, "Value if FALSE");
+constexpr int32_t valueIfTruePin = pinIndex(boolToListPins, "Value if TRUE");
+constexpr int32_t otherChoicesPin = pinIndex(boolToListPins, "Other choices are ");
+constexpr int32_t updatePin = pinIndex(boolToListPins, "Update");
 
 }  // namespace
 

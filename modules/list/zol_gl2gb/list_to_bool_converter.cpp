@@ -9,11 +9,6 @@
 namespace zol {
 namespace {
 
-constexpr int32_t valueIfFalsePin = 3;
-constexpr int32_t valueIfTruePin = 4;
-constexpr int32_t otherChoicesPin = 5;
-constexpr int32_t listChoicesPin = 6;
-
 constexpr std::array<PinDeclaration, 7> pinTable = {
     passingModePinDeclaration(),
     listPin(PinDirection::Input, "List"),
@@ -23,6 +18,11 @@ constexpr std::array<PinDeclaration, 7> pinTable = {
     listPin(PinDirection::Parameter, "Other choices are ", 0, "FALSE,TRUE"),
     textPin(PinDirection::Parameter, "List Choices", defaultTruthChoices),
 };
+
+constexpr int32_t valueIfFalsePin = pinIndex(pinTable, "Value if FALSE");
+constexpr int32_t valueIfTruePin = pinIndex(pinTable, "Value if TRUE");
+constexpr int32_t otherChoicesPin = pinIndex(pinTable, "Other choices are ");
+constexpr int32_t listChoicesPin = pinIndex(pinTable, "List Choices");
 
 }  // namespace
 

@@ -5,10 +5,6 @@
 namespace zol {
 namespace {
 
-constexpr int32_t checkValidPin = 3;
-constexpr int32_t listChoicesPin = 4;
-constexpr int32_t updatePin = 5;
-
 constexpr std::array<PinDeclaration, 6> pinTable = {
     passingModePinDeclaration(),
     listPin(PinDirection::Input, "List"),
@@ -18,10 +14,14 @@ constexpr std::array<PinDeclaration, 6> pinTable = {
     boolPin(PinDirection::Input, "Update"),
 };
 
+constexpr int32_t checkValidPin = pinIndex(pinTable, "Check For Valid Choice");
+constexpr int32_t listChoicesPin = pinIndex(pinTable, "List Choices");
+constexpr int32_t updatePin = pinIndex(pinTable, "Update");
+
 }  // namespace
 
 ChoiceList readChoices(std::string_view text) {
-  ChoiceList choices = parseNumberedChoices(text, false, false, false, ValueWidth::Bits32);
+  ChoiceList choices = parseNumberedChoices(text, {});
   if (choices.empty()) return ChoiceList::placeholder(mixedCaseNoListName, ValueWidth::Bits32);
   return choices;
 }
@@ -80,7 +80,7 @@ void ListToListConverter::readParameter(int32_t pin) {
   }
 }
 
-void ListToListConverter::beforeConversion() {
+void ListToListConverter::beforeConversion(int32_t) {
   if (!updateList) return;
   const std::string source = sourceText();
   sourceChoices = readChoices(source);

@@ -34,7 +34,7 @@ private:
   void guardCleared() override;
   void readParameters() override;
   void readParameter(int32_t pin) override;
-  void beforeConversion() override;
+  void beforeConversion(int32_t changedPin) override;
   Conversion convert(Side changed) override;
 
   std::string sourceText() { return getListChoicesUnlimited(rightPin); }

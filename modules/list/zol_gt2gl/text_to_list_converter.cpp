@@ -10,12 +10,6 @@ namespace zol {
 namespace {
 
 constexpr int32_t textPinIndex = leftPin;
-constexpr int32_t chooseByPin = 3;
-constexpr int32_t interpretTextPin = 4;
-constexpr int32_t otherConversionsPin = 5;
-constexpr int32_t checkValidPin = 6;
-constexpr int32_t retrieveListTextPin = 7;
-constexpr int32_t updatePin = 8;
 
 constexpr std::array<PinDeclaration, 9> textToListPins = {
     passingModePinDeclaration(),
@@ -29,10 +23,17 @@ constexpr std::array<PinDeclaration, 9> textToListPins = {
     updatePinDeclaration(),
 };
 
+constexpr int32_t chooseByPin = pinIndex(textToListPins, "Choose by ");
+constexpr int32_t interpretTextPin = pinIndex(textToListPins, "Interpret Text");
+constexpr int32_t otherConversionsPin = pinIndex(textToListPins, "Other Conversions");
+constexpr int32_t checkValidPin = pinIndex(textToListPins, "Check For Valid Choice");
+constexpr int32_t retrieveListTextPin = pinIndex(textToListPins, "Retrieve List Text");
+constexpr int32_t updatePin = pinIndex(textToListPins, "Update");
+
 }  // namespace
 
 ChoiceList readTextToListConversions(std::string_view text) {
-  return parseNumberedChoices(text, false, true, true, ValueWidth::Bits32);
+  return parseNumberedChoices(text, {.lowerWhole = true, .cleanNames = true});
 }
 
 InterpretedNumber interpretNumber(int32_t number, std::string_view text, const ChoiceList& choices,
