@@ -238,13 +238,10 @@ protected:
   virtual Conversion convert(Side changed) = 0;
 
   std::span<const PinDeclaration> pins() const { return pins_; }
-  // True while the converter writes pins itself, outside the open.
+  // True while the converter writes pins itself and drops the host's reports of those writes.
   bool guarded() const { return guard_; }
   // Holds the guard for a scope: for writes outside the pin change whose reports must be dropped.
   [[nodiscard]] GuardScope guardScope() { return GuardScope(guard_); }
-
-  Side lastSide = Side::None;
-  int32_t passingMode = 0;
 
 private:
   void declarePins();
@@ -256,7 +253,10 @@ private:
 
   std::span<const PinDeclaration> pins_;
   const SkeletonOptions options_;
+  // The skeleton's own state: modules read the host, not these.
   bool guard_ = false;
+  Side lastSide = Side::None;
+  int32_t passingMode = 0;
 };
 
 }  // namespace zol
