@@ -78,24 +78,30 @@ constexpr std::array<PinDeclaration, 6> translationPins(PinDeclaration left, Pin
   };
 }
 
+inline constexpr std::array<PinDeclaration, 6> textPins =
+    translationPins(textPin(PinDirection::Input, "Text"), textPin(PinDirection::Output, "Text"));
+inline constexpr std::array<PinDeclaration, 6> intPins =
+    translationPins(intPin(PinDirection::Input, "Int"), intPin(PinDirection::Output, "Int"));
+inline constexpr std::array<PinDeclaration, 6> floatPins =
+    translationPins(floatPin(PinDirection::Input, "Float"), floatPin(PinDirection::Output, "Float"));
+inline constexpr std::array<PinDeclaration, 6> boolPins =
+    translationPins(boolPin(PinDirection::Input, "Bool"), boolPin(PinDirection::Output, "Bool"));
+
+// The pin constants of the header name these pins in all four tables, which translationPins makes alike.
+static_assert(pinIndex(textPins, "Interpret Direction") == interpretDirectionPin);
+static_assert(pinIndex(textPins, "Conversions 1") == conversions1Pin);
+static_assert(pinIndex(textPins, "Conversions 2") == conversions2Pin);
+
 template <class Value>
-std::span<const PinDeclaration> pinsOf() {
+constexpr std::span<const PinDeclaration> pinsOf() {
   if constexpr (std::is_same_v<Value, std::string>) {
-    static constexpr std::array<PinDeclaration, 6> pins =
-        translationPins(textPin(PinDirection::Input, "Text"), textPin(PinDirection::Output, "Text"));
-    return pins;
+    return textPins;
   } else if constexpr (std::is_same_v<Value, int32_t>) {
-    static constexpr std::array<PinDeclaration, 6> pins =
-        translationPins(intPin(PinDirection::Input, "Int"), intPin(PinDirection::Output, "Int"));
-    return pins;
+    return intPins;
   } else if constexpr (std::is_same_v<Value, float>) {
-    static constexpr std::array<PinDeclaration, 6> pins =
-        translationPins(floatPin(PinDirection::Input, "Float"), floatPin(PinDirection::Output, "Float"));
-    return pins;
+    return floatPins;
   } else {
-    static constexpr std::array<PinDeclaration, 6> pins =
-        translationPins(boolPin(PinDirection::Input, "Bool"), boolPin(PinDirection::Output, "Bool"));
-    return pins;
+    return boolPins;
   }
 }
 
