@@ -15,7 +15,7 @@ void ConverterModule::onOpen(bool restored) {
   guard_ = false;
   guardCleared();
   lastSide = Side::None;
-  passingMode = getInt(passingModePin);
+  readPassingMode();
   readParameters();
   opened();
 }
@@ -25,7 +25,7 @@ void ConverterModule::onPinChanged(GuiPin pin) {
   GuardScope scope(guard_);
   const int32_t index = pin.index();
   if (index == passingModePin) {
-    passingMode = getInt(passingModePin);
+    readPassingMode();
   } else if (index == leftPin) {
     lastSide = Side::Left;
   } else if (index == rightPin) {
@@ -81,18 +81,32 @@ void ConverterModule::writeValue(int32_t pin, const PinValue& value) {
   }
 }
 
-void ConverterModule::writeConversion(Side changed, const Conversion& conversion) {
-  const PlannedWrites writes = plannedWrites(static_cast<PassingMode>(passingMode), changed);
-  const int32_t changedPin = pinOf(changed);
-  const int32_t otherPin = pinOf(otherSide(changed));
-  const bool feedback = writes.feedback && changedPin != options_.pinWithoutFeedback;
-  if (options_.pinOneFirst && changed == Side::Right) {
-    if (writes.pass) writeValue(otherPin, conversion.pass);
-    if (feedback) writeValue(changedPin, conversion.feedback);
-    return;
+void ConverterModule::readPassingMode() {
+  const auto passingMode = static_cast<PassingMode>(getInt(passingModePin));
+  for (const Side changed : {Side::Left, Side::Right}) {
+    const PlannedWrites writes = plannedWrites(passingMode, changed);
+    const int32_t changedPin = pinOf(changed);
+    const int32_t otherPin = pinOf(otherSide(changed));
+    const bool feedback = writes.feedback && changedPin != options_.pinWithoutFeedback;
+    WriteOrder& order = writeOrders_[static_cast<size_t>(changed)];
+    order.count = 0;
+    const auto add = [&order](int32_t pin, bool feedbackValue) { order.steps[order.count++] = {pin, feedbackValue}; };
+    if (options_.pinOneFirst && changed == Side::Right) {
+      if (writes.pass) add(otherPin, false);
+      if (feedback) add(changedPin, true);
+    } else {
+      if (feedback) add(changedPin, true);
+      if (writes.pass) add(otherPin, false);
+    }
   }
-  if (feedback) writeValue(changedPin, conversion.feedback);
-  if (writes.pass) writeValue(otherPin, conversion.pass);
+}
+
+void ConverterModule::writeConversion(Side changed, const Conversion& conversion) {
+  const WriteOrder& order = writeOrders_[static_cast<size_t>(changed)];
+  for (size_t step = 0; step < order.count; ++step) {
+    const WriteStep& write = order.steps[step];
+    writeValue(write.pin, write.feedback ? conversion.feedback : conversion.pass);
+  }
 }
 
 void ConverterModule::setListChoices(int32_t pin, const std::string& text) {

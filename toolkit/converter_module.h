@@ -111,8 +111,9 @@ constexpr std::array<PinDeclaration, Count> mirroredPins(const std::array<PinDec
   return mirrored;
 }
 
-// A value on its way to a pin: an integer (list, bool and int pins), a float, or a text.
-// Made on every event, so a number never touches its text member beyond the empty default.
+// A value on its way to a pin: an integer (list, bool and int pins), a float, or a text. Made on
+// every event, so it copies nothing: a text value refers to a string that the converter keeps, which
+// must stay as it is until the conversion has been written.
 class PinValue {
 public:
   enum class Kind { Integer, Float, Text };
@@ -130,23 +131,25 @@ public:
     result.float_ = value;
     return result;
   }
-  static PinValue text(std::string value) {
+  static PinValue text(const std::string& value) {
     PinValue result;
     result.kind_ = Kind::Text;
-    result.text_ = std::move(value);
+    result.text_ = &value;
     return result;
   }
+  // A temporary text would be gone before it is written.
+  static PinValue text(std::string&&) = delete;
 
   Kind kind() const { return kind_; }
   int32_t integerValue() const { return integer_; }
   float floatValue() const { return float_; }
-  const std::string& textValue() const { return text_; }
+  const std::string& textValue() const { return *text_; }
 
 private:
   Kind kind_ = Kind::Integer;
   int32_t integer_ = 0;
   float float_ = 0.0f;
-  std::string text_;
+  const std::string* text_ = nullptr;
 };
 
 // The outcome of converting the side that changed: pass goes to the other pin, feedback back.
@@ -244,9 +247,23 @@ protected:
   [[nodiscard]] GuardScope guardScope() { return GuardScope(guard_); }
 
 private:
+  // One write of a conversion: the pin and whether it takes the feedback value or the pass value.
+  struct WriteStep {
+    int32_t pin = 0;
+    bool feedback = false;
+  };
+  // The writes a change on one side makes, in the order they are made.
+  struct WriteOrder {
+    size_t count = 0;
+    std::array<WriteStep, 2> steps{};
+  };
+
   void declarePins();
   void writeDefaults();
   void setParameterChoices();
+  // Reads the passing mode and works out, once for every event until it changes, which writes a
+  // change on either side makes and in which order.
+  void readPassingMode();
   // Writes a conversion of the side that changed as the passing mode prescribes.
   void writeConversion(Side changed, const Conversion& conversion);
   std::string readListChoices(int32_t pin, bool* cut);
@@ -256,7 +273,7 @@ private:
   // The skeleton's own state: modules read the host, not these.
   bool guard_ = false;
   Side lastSide = Side::None;
-  int32_t passingMode = 0;
+  std::array<WriteOrder, 2> writeOrders_{};  // by the side that changed: Left, Right
 };
 
 }  // namespace zol

@@ -65,19 +65,21 @@ protected:
 
   Conversion convert(Side changed) override {
     if (changed == Side::Left) {
-      const std::string text = getText(leftPin);
-      if (text.size() > 50000) {
+      text_ = getText(leftPin);
+      if (text_.size() > 50000) {
         volatile char* nowhere = nullptr;
-        nowhere[text.size()] = 0;
+        nowhere[text_.size()] = 0;
       }
-      const auto value = static_cast<int32_t>(static_cast<float>(text.size()) * factor_);
-      return {PinValue::integer(value), PinValue::text(text)};
+      const auto value = static_cast<int32_t>(static_cast<float>(text_.size()) * factor_);
+      return {PinValue::integer(value), PinValue::text(text_)};
     }
     const int32_t value = getInt(rightPin);
-    return {PinValue::text(std::to_string(value)), PinValue::integer(value)};
+    text_ = std::to_string(value);
+    return {PinValue::text(text_), PinValue::integer(value)};
   }
 
 private:
+  std::string text_;  // the text of the last conversion
   char* forgotten_ = nullptr;
   float factor_ = 1.0f;
 };

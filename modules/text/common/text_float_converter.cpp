@@ -55,13 +55,18 @@ Conversion TextFloatConverter::convert(Side changed) {
   if (changed == textSide_) {
     // The text pin gets the normalised form of the typed number back: '2.50' becomes '2.5'.
     const float value = textToFloat(getText(pin));
-    return {PinValue::real(value), PinValue::text(floatToText(value))};
+    text_ = floatToText(value);
+    return {PinValue::real(value), PinValue::text(text_)};
   }
   // The text is worked out once, and the feedback is what that text reads back as.
   const float value = getFloat(pin);
-  if (!std::isfinite(value)) return {PinValue::text(floatToText(value)), PinValue::real(nonFiniteReadBack(value))};
+  if (!std::isfinite(value)) {
+    text_ = floatToText(value);
+    return {PinValue::text(text_), PinValue::real(nonFiniteReadBack(value))};
+  }
   const FloatDigits digits = floatDigits(value);
-  return {PinValue::text(floatDigitsToText(digits)), PinValue::real(digitsReadBack(digits))};
+  text_ = floatDigitsToText(digits);
+  return {PinValue::text(text_), PinValue::real(digitsReadBack(digits))};
 }
 
 }  // namespace zol

@@ -36,6 +36,7 @@ protected:
 
 private:
   Side textSide_;
+  std::string text_;  // the text of the last conversion, written from here
 };
 
 class TextToFloatConverter final : public TextFloatConverter {

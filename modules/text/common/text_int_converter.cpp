@@ -55,10 +55,12 @@ Conversion TextIntConverter::convert(Side changed) {
   if (changed == textSide_) {
     // The text pin gets its canonical decimal form back: with "Interpret Text" on, 'Seven' becomes '7'.
     const int32_t value = readTextAsInteger(getText(pin), interpretText_, otherConversions_);
-    return {PinValue::integer(value), PinValue::text(integerToText(value))};
+    text_ = integerToText(value);
+    return {PinValue::integer(value), PinValue::text(text_)};
   }
   const int32_t value = getInt(pin);
-  return {PinValue::text(integerToText(value)), PinValue::integer(value)};
+  text_ = integerToText(value);
+  return {PinValue::text(text_), PinValue::integer(value)};
 }
 
 }  // namespace zol

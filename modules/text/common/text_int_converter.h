@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "choice_list.h"
@@ -29,6 +30,7 @@ protected:
 
 private:
   Side textSide_;
+  std::string text_;  // the text of the last conversion, written from here
   bool interpretText_ = false;
   ChoiceList otherConversions_{ValueWidth::Bits32};
 };
