@@ -1,5 +1,7 @@
 #include "choice_list.h"
 
+#include <algorithm>
+
 #include "numbers.h"
 #include "text.h"
 
@@ -31,47 +33,94 @@ int32_t ChoiceList::findKey(std::string_view text) const { return findMatchKey(m
 
 int32_t ChoiceList::findValueKey(std::string_view text) const { return findValueMatchKey(matchKey(text)); }
 
-int32_t ChoiceList::findMatchKey(std::string_view key) const {
-  for (size_t position = 0; position < entries_.size(); ++position) {
-    if (entries_[position].key == key) return static_cast<int32_t>(position);
+const EarliestIndex& ChoiceList::keyIndex() const {
+  if (!indexes_.byKeyBuilt) {
+    indexes_.byKey.reset(entries_.size());
+    for (uint32_t position = 0; position < entries_.size(); ++position) {
+      const std::string& key = entries_[position].key;
+      indexes_.byKey.add(textCode(key), position,
+                         [this, &key](uint32_t earlier) { return entries_[earlier].key == key; });
+    }
+    indexes_.byKeyBuilt = true;
   }
-  return -1;
+  return indexes_.byKey;
+}
+
+const EarliestIndex& ChoiceList::valueKeyIndex() const {
+  if (!indexes_.byValueKeyBuilt) {
+    indexes_.byValueKey.reset(entries_.size());
+    for (uint32_t position = 0; position < entries_.size(); ++position) {
+      const std::string& key = entries_[position].valueKey;
+      indexes_.byValueKey.add(textCode(key), position,
+                              [this, &key](uint32_t earlier) { return entries_[earlier].valueKey == key; });
+    }
+    indexes_.byValueKeyBuilt = true;
+  }
+  return indexes_.byValueKey;
+}
+
+const std::vector<ChoiceList::ValuePosition>& ChoiceList::valuesInOrder() const {
+  if (!indexes_.valuesBuilt) {
+    std::vector<ValuePosition>& values = indexes_.values;
+    values.clear();
+    values.reserve(entries_.size());
+    for (size_t position = 0; position < entries_.size(); ++position) {
+      values.push_back({entries_[position].valueNumber, static_cast<int32_t>(position)});
+    }
+    // By value, equal values by position; then only the earliest of each value stays.
+    std::sort(values.begin(), values.end(), [](const ValuePosition& a, const ValuePosition& b) {
+      return a.value != b.value ? a.value < b.value : a.position < b.position;
+    });
+    values.erase(std::unique(values.begin(), values.end(),
+                             [](const ValuePosition& a, const ValuePosition& b) { return a.value == b.value; }),
+                 values.end());
+    indexes_.valuesBuilt = true;
+  }
+  return indexes_.values;
+}
+
+namespace {
+
+int32_t positionOrMinusOne(uint32_t position) {
+  return position == EarliestIndex::none ? -1 : static_cast<int32_t>(position);
+}
+
+}  // namespace
+
+int32_t ChoiceList::findMatchKey(std::string_view key) const {
+  return positionOrMinusOne(
+      keyIndex().find(textCode(key), [this, key](uint32_t position) { return entries_[position].key == key; }));
 }
 
 int32_t ChoiceList::findValueMatchKey(std::string_view key) const {
-  for (size_t position = 0; position < entries_.size(); ++position) {
-    if (entries_[position].valueKey == key) return static_cast<int32_t>(position);
-  }
-  return -1;
+  return positionOrMinusOne(valueKeyIndex().find(
+      textCode(key), [this, key](uint32_t position) { return entries_[position].valueKey == key; }));
 }
 
 int32_t ChoiceList::findNumber(int32_t n) const {
   const int32_t wanted = atWidth(n, width_);
-  for (size_t position = 0; position < entries_.size(); ++position) {
-    if (entries_[position].valueNumber == wanted) return static_cast<int32_t>(position);
-  }
-  return -1;
+  const std::vector<ValuePosition>& values = valuesInOrder();
+  const auto found = std::lower_bound(values.begin(), values.end(), wanted,
+                                      [](const ValuePosition& entry, int32_t value) { return entry.value < value; });
+  return found != values.end() && found->value == wanted ? found->position : -1;
 }
 
 int32_t ChoiceList::nearestChoiceValue(int32_t n) const {
   if (entries_.empty()) return -1;
-  // In 64 bits: 2147483647 and -2147483648 are 4294967295 apart, which no 32-bit type holds.
+  // The nearest value is the smallest at or above n or the largest below it. In 64 bits:
+  // 2147483647 and -2147483648 are 4294967295 apart, which no 32-bit type holds.
   const int64_t wanted = atWidth(n, width_);
-  const auto distance = [wanted](const ChoiceEntry& entry) {
-    const int64_t value = entry.valueNumber;
-    return wanted > value ? wanted - value : value - wanted;
-  };
-  size_t nearest = 0;
-  int64_t nearestDistance = distance(entries_[0]);
-  for (size_t position = 1; position < entries_.size(); ++position) {
-    const int64_t candidate = distance(entries_[position]);
-    // Strictly smaller only: the earlier entry keeps a tie.
-    if (candidate < nearestDistance) {
-      nearest = position;
-      nearestDistance = candidate;
-    }
-  }
-  return static_cast<int32_t>(nearest);
+  const std::vector<ValuePosition>& values = valuesInOrder();
+  const auto above = std::lower_bound(values.begin(), values.end(), wanted,
+                                      [](const ValuePosition& entry, int64_t value) { return entry.value < value; });
+  if (above == values.begin()) return above->position;
+  const auto below = above - 1;
+  if (above == values.end()) return below->position;
+  const int64_t distanceAbove = above->value - wanted;
+  const int64_t distanceBelow = wanted - below->value;
+  // On equal distances the earlier entry wins.
+  if (distanceAbove != distanceBelow) return distanceAbove < distanceBelow ? above->position : below->position;
+  return std::min(above->position, below->position);
 }
 
 int32_t ChoiceList::clampPosition(int32_t p) const {

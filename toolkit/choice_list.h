@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "earliest_index.h"
+
 namespace zol {
 
 enum class ValueWidth { Bits16, Bits32 };
@@ -32,7 +34,11 @@ public:
   bool empty() const { return entries_.empty(); }
   const ChoiceEntry& operator[](int32_t position) const { return entries_[static_cast<size_t>(position)]; }
   const std::vector<ChoiceEntry>& entries() const { return entries_; }
-  void append(ChoiceEntry entry) { entries_.push_back(std::move(entry)); }
+  void append(ChoiceEntry entry) {
+    entries_.push_back(std::move(entry));
+    // Built again, with the new entry, by the next look-up that needs them.
+    indexes_.byKeyBuilt = indexes_.byValueKeyBuilt = indexes_.valuesBuilt = false;
+  }
 
   // Earliest position whose key equals matchKey(text), or -1.
   int32_t findKey(std::string_view text) const;
@@ -52,8 +58,31 @@ public:
   std::string joinNames() const;
 
 private:
+  // A distinct value of the list and the earliest position that holds it.
+  struct ValuePosition {
+    int32_t value;
+    int32_t position;
+  };
+  // What the look-ups consult in place of a scan through the entries. Each part is built by the first
+  // look-up that needs it after the list changed, so that a list that is only shown costs nothing
+  // more and a look-up in a long list costs about as much as one in a short list.
+  struct Indexes {
+    bool byKeyBuilt = false;
+    bool byValueKeyBuilt = false;
+    bool valuesBuilt = false;
+    EarliestIndex byKey;
+    EarliestIndex byValueKey;
+    std::vector<ValuePosition> values;  // ascending by value
+  };
+
+  const EarliestIndex& keyIndex() const;
+  const EarliestIndex& valueKeyIndex() const;
+  const std::vector<ValuePosition>& valuesInOrder() const;
+
   ValueWidth width_ = ValueWidth::Bits32;
   std::vector<ChoiceEntry> entries_;
+  // Host thread only, like every converter: the look-ups build these while the list stays as it is.
+  mutable Indexes indexes_;
 };
 
 // How a text-valued list is read; every option is off unless named.

@@ -373,6 +373,41 @@ TEST_F(TextToList, LongConnectedListsKeepOnlyWholeEntries) {
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"-1\""));
 }
 
+TEST_F(TextToList, ListsChangedWhileConnectedAreLookedUpAsTheyNowAre) {
+  // Values that repeat, in a list long enough that no look-up scans it: the earliest entry of a value
+  // and the nearest value come from the list as it stands after every change.
+  std::string far;
+  for (int i = 0; i < 60; ++i) far += "f" + std::to_string(i) + "=" + std::to_string(100 + i) + ",";
+  host::Module& module = add((far + "Seven=7,Again=7").c_str());
+  module.setInt(0, 2);
+  module.setBool(7, true);  // the text names the entry that has the number
+  module.setBool(8, true);  // the list is read again before every conversion
+  module.takeWrites();
+  const struct {
+    std::string list;
+    int32_t changedPin;
+    const char* value;  // a text for pin 1, a number for pin 2
+    const char* write;
+  } steps[] = {
+      {far + "Seven=7,Again=7", 2, "7", "1=\"Seven\""},
+      {far + "Again=7,Seven=7", 2, "7", "1=\"Again\""},
+      {far + "Again=7,Seven=7", 1, "8", "2=7"},
+      {far + "Nine=9,Five=5", 1, "7", "2=9"},  // as near to both: the earlier entry
+      {far + "Five=5,Nine=9", 1, "7", "2=5"},
+      {far + "Five=5,Nine=9,Seven=7", 1, "7", "2=7"},
+      {"Five=5", 2, "7", "1=\"Five\""},  // no entry has 7: the first name
+  };
+  for (const auto& step : steps) {
+    module.changeConnectedChoices(2, step.list);
+    if (step.changedPin == 1) {
+      module.setText(1, step.value);
+    } else {
+      module.setInt(2, std::stoi(step.value));
+    }
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(step.write)) << step.list.substr(far.size()) << " " << step.value;
+  }
+}
+
 TEST_F(TextToList, EmptyAndOddConnectedListsGiveThePlaceholderOrTheirEntries) {
   host::Module& module = add(",,,");
   module.setText(1, "3");

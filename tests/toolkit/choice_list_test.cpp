@@ -119,6 +119,45 @@ TEST(ChoiceListLookupTest, FindsEarliestKeyAndValueByMatchKey) {
   EXPECT_EQ(blanks.findKey("   "), 2);
 }
 
+TEST(ChoiceListLookupTest, LookUpsFollowEntriesAppendedAfterALookUp) {
+  ChoiceList list = parseNumberedChoices("a=5,b,c", {.cleanNames = true});
+  EXPECT_EQ(list.findKey("d"), -1);
+  EXPECT_EQ(list.findNumber(9), -1);
+  EXPECT_EQ(list.nearestChoiceValue(9), 2);
+  ChoiceEntry entry;
+  entry.name = "d";
+  entry.key = "d";
+  entry.valueText = "9";
+  entry.valueKey = "9";
+  entry.valueNumber = 9;
+  list.append(entry);
+  EXPECT_EQ(list.findKey("D"), 3);
+  EXPECT_EQ(list.findValueKey("9"), 3);
+  EXPECT_EQ(list.findNumber(9), 3);
+  EXPECT_EQ(list.nearestChoiceValue(9), 3);
+  entry.name = entry.key = "a";  // a later duplicate of every key and value: the earlier entries stay
+  list.append(entry);
+  EXPECT_EQ(list.findKey("a"), 0);
+  EXPECT_EQ(list.findValueKey("9"), 3);
+  EXPECT_EQ(list.findNumber(9), 3);
+  EXPECT_EQ(list.nearestChoiceValue(10), 3);
+}
+
+TEST(ChoiceListLookupTest, KeysThatHashAlikeAreToldApart) {
+  // 'word 17035' and 'word 172000' have the same hash: only the whole key decides.
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += "Entry " + std::to_string(i) + "=x" + std::to_string(i) + ",";
+  const ChoiceList list =
+      parseTextChoices(text + "Word 172000=word 17035,Word 17035=word 172000", {.cleanValues = true});
+  EXPECT_EQ(list.findKey("word 17035"), 501);
+  EXPECT_EQ(list.findKey("WORD 172000"), 500);
+  EXPECT_EQ(list.findValueKey("word 17035"), 500);
+  EXPECT_EQ(list.findValueKey("word 172000"), 501);
+  const ChoiceList one = parseTextChoices(text + "Word 17035", {.cleanValues = true});
+  EXPECT_EQ(one.findKey("word 172000"), -1);
+  EXPECT_EQ(one.findValueKey("word 172000"), -1);
+}
+
 TEST(ChoiceListLookupTest, ComparesBytesAbove127Exactly) {
   const ChoiceList list = parseTextChoices("\xC9t\xC9=summer,\xE9t\xE9=Sommer", {.cleanValues = true});
   EXPECT_EQ(list.findKey("\xC9T\xC9"), 0);
@@ -271,6 +310,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Equal distances: the earlier entry wins, whichever side it lies on.
                       NearestCase{{0, 10}, bits32, 5, 0}, NearestCase{{10, 0}, bits32, 5, 0},
                       NearestCase{{3, 7, 3}, bits32, 3, 0}, NearestCase{{42}, bits32, INT32_MIN, 0},
+                      // Values that repeat: the earliest entry among all the nearest, above or below.
+                      NearestCase{{1, 9, 5, 9, 5}, bits32, 7, 1}, NearestCase{{1, 5, 9, 5, 9}, bits32, 7, 1},
+                      NearestCase{{9, 9, 1, 5}, bits32, 7, 0}, NearestCase{{8, 2, 6, 8, 6}, bits32, 7, 0},
+                      NearestCase{{2, 6, 8, 6, 8}, bits32, 7, 1}, NearestCase{{6, 6, 6}, bits32, 100, 0},
                       // Distances up to 4294967295 must not overflow.
                       NearestCase{{INT32_MIN, INT32_MAX}, bits32, INT32_MAX, 1},
                       NearestCase{{INT32_MAX, INT32_MIN}, bits32, INT32_MIN, 1},

@@ -37,11 +37,13 @@ std::string replacedByOtherConversion(std::string key, const ListToTextRules& ru
   return found == -1 ? key : rules.otherConversions[found].valueText;
 }
 
-// Names first, then value texts; -1 when neither matches.
+// Names first, then value texts; -1 when neither matches. The key is made once for both: a
+// replacement from "Other Conversions" may still carry blanks.
 int32_t findNameOrValue(std::string_view key, const ListToTextRules& rules) {
-  const int32_t byName = rules.choices.findKey(key);
+  const std::string matched = matchKey(key);
+  const int32_t byName = rules.choices.findMatchKey(matched);
   if (byName != -1) return byName;
-  return rules.choices.findValueKey(key);
+  return rules.choices.findValueMatchKey(matched);
 }
 
 }  // namespace

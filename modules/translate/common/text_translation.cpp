@@ -5,20 +5,6 @@
 #include "translation_definitions.h"
 
 namespace zol {
-namespace {
-
-// FNV-1a over the bytes of a text key.
-uint32_t codeOf(std::string_view key) {
-  uint32_t hash = 2166136261u;
-  for (const char byte : key) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 16777619u;
-  }
-  return hash;
-}
-
-}  // namespace
-
 // Texts: the joined text is cleaned as a whole (a line break typed inside a field glues its
 // neighbours together), never lower-cased; each side keeps its blanks, its key drops them.
 void TranslationTable<std::string>::build(std::string_view conversions1, std::string_view conversions2) {
@@ -39,16 +25,16 @@ void TranslationTable<std::string>::build(std::string_view conversions1, std::st
   byB_.reset(pairs_.size());
   for (uint32_t position = 0; position < pairs_.size(); ++position) {
     const Pair& pair = pairs_[position];
-    byA_.add(codeOf(pair.aKey), position,
+    byA_.add(textCode(pair.aKey), position,
              [this, &pair](uint32_t earlier) { return pairs_[earlier].aKey == pair.aKey; });
-    byB_.add(codeOf(pair.bKey), position,
+    byB_.add(textCode(pair.bKey), position,
              [this, &pair](uint32_t earlier) { return pairs_[earlier].bKey == pair.bKey; });
   }
 }
 
 std::string TranslationTable<std::string>::translate(const std::string& input, InterpretDirection direction) const {
   const std::string key = matchKey(input);
-  const uint32_t code = codeOf(key);
+  const uint32_t code = textCode(key);
   const std::string* partner = translation::findPartner(
       pairs_, direction,
       [&] { return byA_.find(code, [&](uint32_t position) { return pairs_[position].aKey == key; }); },

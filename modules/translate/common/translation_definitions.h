@@ -46,7 +46,7 @@ bool hasCode(Value value) {
 template <class Pair, class FindA, class FindB>
 auto findPartner(const std::vector<Pair>& pairs, InterpretDirection direction, FindA findA, FindB findB)
     -> decltype(&pairs.front().a) {
-  constexpr uint32_t none = EarliestPairIndex::none;
+  constexpr uint32_t none = EarliestIndex::none;
   switch (direction) {
     case InterpretDirection::AToB: {
       const uint32_t a = findA();
@@ -119,30 +119,6 @@ PinValue pinValueOf(const Value& value) {
 }
 
 }  // namespace translation
-
-template <class SameKey>
-void EarliestPairIndex::add(uint32_t code, uint32_t position, SameKey sameKey) {
-  const size_t mask = slots_.size() - 1;
-  for (size_t slot = home(code);; slot = (slot + 1) & mask) {
-    Slot& held = slots_[slot];
-    if (held.position == none) {
-      held = {code, position};
-      return;
-    }
-    if (held.code == code && sameKey(held.position)) return;
-  }
-}
-
-template <class SameKey>
-uint32_t EarliestPairIndex::find(uint32_t code, SameKey sameKey) const {
-  if (slots_.empty()) return none;
-  const size_t mask = slots_.size() - 1;
-  for (size_t slot = home(code);; slot = (slot + 1) & mask) {
-    const Slot& held = slots_[slot];
-    if (held.position == none) return none;
-    if (held.code == code && sameKey(held.position)) return held.position;
-  }
-}
 
 // Numbers and truth values: the joined text is not cleaned as a whole; each side is read as a value
 // once, here, and a side without a value part reads as 0, 0.0 or false.

@@ -1,5 +1,4 @@
-// What the tables of all value types share: the joining of the two fields and the sizing of the
-// earliest-pair index.
+// What the tables of all value types share: the joining of the two fields.
 #include "translation_table.h"
 
 #include <string>
@@ -18,15 +17,6 @@ std::string translation::joinConversions(std::string_view conversions1, std::str
   joined.push_back(',');
   joined.append(conversions2);
   return joined;
-}
-
-void EarliestPairIndex::reset(size_t pairCount) {
-  // Fewer than half the slots are ever taken, which keeps runs of taken slots short and leaves a
-  // free one to end every probe.
-  unsigned bits = 1;
-  while ((size_t{1} << bits) < 2 * pairCount + 1) ++bits;
-  shift_ = 32 - bits;
-  slots_.assign(size_t{1} << bits, Slot{});
 }
 
 }  // namespace zol

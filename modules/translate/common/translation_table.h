@@ -5,11 +5,12 @@
 // same for ten pairs as for ten thousand.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "earliest_index.h"
 
 namespace zol {
 
@@ -39,40 +40,6 @@ struct TranslationPair<std::string> {
   std::string bKey;  // matchKey(b)
 };
 
-// For one side of a table, the position of the earliest pair holding each distinct key, so that a
-// look-up finds the pair a scan in table order would find first, without the scan. A key is known by
-// a 32-bit code: the value itself for numbers and truth values, a hash for texts, whose whole keys
-// the caller then compares. Open addressing with linear probing in more than twice as many slots as
-// pairs: building is linear in the pairs, a look-up a few probes.
-class EarliestPairIndex {
-public:
-  static constexpr uint32_t none = UINT32_MAX;
-
-  // Empties the index and sizes it for pairCount pairs.
-  void reset(size_t pairCount);
-  // Records position for code, unless a pair with the same key is recorded already: positions are
-  // added in table order, so that one came earlier. sameKey(recorded) tells whether the pair at the
-  // recorded position has the key of the pair being added.
-  template <class SameKey>
-  void add(uint32_t code, uint32_t position, SameKey sameKey);
-  // The position recorded for a key of this code for which sameKey(position) holds, or none.
-  template <class SameKey>
-  uint32_t find(uint32_t code, SameKey sameKey) const;
-
-private:
-  struct Slot {
-    uint32_t code = 0;
-    uint32_t position = none;  // none: the slot is free
-  };
-
-  // Fibonacci hashing: the top bits of the code times 2^32 divided by the golden ratio, so that
-  // neighbouring numbers land far apart.
-  size_t home(uint32_t code) const { return (code * 2654435769u) >> shift_; }
-
-  std::vector<Slot> slots_;
-  unsigned shift_ = 32;  // 32 minus the number of bits of a slot number
-};
-
 // A table of numbers or truth values: Value is int32_t, float (equal as 32-bit floats, so a NaN
 // matches nothing and -0 equals 0) or bool.
 template <class Value>
@@ -91,8 +58,8 @@ public:
 
 private:
   std::vector<Pair> pairs_;
-  EarliestPairIndex byA_;
-  EarliestPairIndex byB_;
+  EarliestIndex byA_;
+  EarliestIndex byB_;
 };
 
 // A table of texts, compared by their matchKey.
@@ -113,8 +80,8 @@ public:
 
 private:
   std::vector<Pair> pairs_;
-  EarliestPairIndex byA_;  // by aKey
-  EarliestPairIndex byB_;  // by bKey
+  EarliestIndex byA_;  // by aKey
+  EarliestIndex byB_;  // by bKey
 };
 
 extern template class TranslationTable<int32_t>;
