@@ -7,9 +7,12 @@
 #include "windows1252.h"
 
 #if defined(_WIN32)
+// shellapi.h needs windows.h first.
+// clang-format off
 #include <io.h>
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 #else
 #include <iconv.h>
 #include <langinfo.h>
