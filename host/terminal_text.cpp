@@ -1,7 +1,6 @@
 #include "terminal_text.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <optional>
 
 #include "windows1252.h"
@@ -175,8 +174,7 @@ std::string TerminalText::toHost(std::string_view terminalText) const {
       size_t written = 0;
       position +=
           decoder->convertOne(terminalText.substr(start), reinterpret_cast<char*>(bytes), sizeof bytes, written);
-      codePoint =
-          static_cast<char32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+      for (size_t i = sizeof bytes; i-- > 0;) codePoint = (codePoint << 8) | bytes[i];  // little-endian
 #endif
     }
     if (position == start) {
