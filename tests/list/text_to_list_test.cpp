@@ -377,7 +377,14 @@ TEST_F(TextToList, ListsChangedWhileConnectedAreLookedUpAsTheyNowAre) {
   // Values that repeat, in a list long enough that no look-up scans it: the earliest entry of a value
   // and the nearest value come from the list as it stands after every change.
   std::string far;
-  for (int i = 0; i < 60; ++i) far += "f" + std::to_string(i) + "=" + std::to_string(100 + i) + ",";
+  for (int i = 0; i < 60; ++i) {
+    // Appended piece by piece: a literal put before a temporary draws a false -Wrestrict from GCC 12 at -O3.
+    far += 'f';
+    far += std::to_string(i);
+    far += '=';
+    far += std::to_string(100 + i);
+    far += ',';
+  }
   host::Module& module = add((far + "Seven=7,Again=7").c_str());
   module.setInt(0, 2);
   module.setBool(7, true);  // the text names the entry that has the number

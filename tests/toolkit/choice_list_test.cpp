@@ -146,7 +146,14 @@ TEST(ChoiceListLookupTest, LookUpsFollowEntriesAppendedAfterALookUp) {
 TEST(ChoiceListLookupTest, KeysThatHashAlikeAreToldApart) {
   // 'word 17035' and 'word 172000' have the same hash: only the whole key decides.
   std::string text;
-  for (int i = 0; i < 500; ++i) text += "Entry " + std::to_string(i) + "=x" + std::to_string(i) + ",";
+  for (int i = 0; i < 500; ++i) {
+    // Appended piece by piece: a literal put before a temporary draws a false -Wrestrict from GCC 12 at -O3.
+    text += "Entry ";
+    text += std::to_string(i);
+    text += "=x";
+    text += std::to_string(i);
+    text += ',';
+  }
   const ChoiceList list =
       parseTextChoices(text + "Word 172000=word 17035,Word 17035=word 172000", {.cleanValues = true});
   EXPECT_EQ(list.findKey("word 17035"), 501);

@@ -500,7 +500,14 @@ TEST_F(TranslationModule, BooleanTablesUseTruthWords) {
 // module, and numbers from 900 on for the others.
 std::string fillerPairs(int count) {
   std::string pairs;
-  for (int i = 0; i < count; ++i) pairs += "90" + std::to_string(i) + "=80" + std::to_string(i) + ",";
+  for (int i = 0; i < count; ++i) {
+    // Appended piece by piece: a literal put before a temporary draws a false -Wrestrict from GCC 12 at -O3.
+    pairs += "90";
+    pairs += std::to_string(i);
+    pairs += "=80";
+    pairs += std::to_string(i);
+    pairs += ',';
+  }
   return pairs;
 }
 
