@@ -34,6 +34,10 @@ run_ctest() {  # run_ctest PRESET
 
 step "native build" configure_and_build native
 step "native tests" run_ctest native
+# Allocation failure at every point and a failing host, on every deliverable (semval's own operator
+# new makes the modules' allocations fail natively).
+step "semval fault checks (native)" scripts/run-semval.sh build/native --check allocation-failure \
+  --check failing-host-requests
 step "sanitizer build" configure_and_build native-asan
 step "sanitizer tests" run_ctest native-asan
 if [[ -x scripts/run-semval.sh ]]; then
