@@ -152,7 +152,7 @@ Event report(int32_t pin) { return Event{EventKind::Report, pin, 0, 0, {}}; }
 std::vector<Event> randomValueEvents(EventGenerator& generator, size_t length, bool connections) {
   std::vector<Event> events;
   while (events.size() < length) {
-    Event event = generator.event(false, false);
+    Event event = generator.event({});
     const bool connection = event.kind == EventKind::ConnectList || event.kind == EventKind::ChangeChoices ||
                             event.kind == EventKind::Disconnect;
     if (connection && !connections) continue;

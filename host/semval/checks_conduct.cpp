@@ -106,7 +106,8 @@ CheckResult checkReportModes(const std::string& path, const Settings& settings) 
   EventGenerator generator(run.profile(), mixSeed(settings.seed, "report-modes"));
   std::vector<Scenario> scenarios;
   for (int i = 0; i < run.counts.compareSequences; ++i) {
-    scenarios.push_back(withEvents({}, generator.sequence(static_cast<size_t>(run.counts.compareLength), false, true)));
+    scenarios.push_back(
+        withEvents({}, generator.sequence(static_cast<size_t>(run.counts.compareLength), {.reopen = true})));
   }
   if (!run.keeps(reportModeRule(run), scenarios)) return run.result;
   return run.finish(std::to_string(scenarios.size()) +
@@ -120,8 +121,8 @@ CheckResult checkRandomEvents(const std::string& path, const Settings& settings)
   const Rule rule = conductRule(run);
   size_t events = 0;
   for (int i = 0; i < run.counts.randomSequences; ++i) {
-    const Scenario scenario =
-        withEvents({}, generator.sequence(static_cast<size_t>(run.counts.randomLength), true, true));
+    const Scenario scenario = withEvents(
+        {}, generator.sequence(static_cast<size_t>(run.counts.randomLength), {.reportModes = true, .reopen = true}));
     events += scenario.events.size();
     if (!run.keeps(rule, {scenario})) return run.result;
   }

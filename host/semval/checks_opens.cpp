@@ -210,11 +210,11 @@ CheckResult checkMissingPins(const std::string& path, const Settings& settings) 
       Scenario scenario;
       scenario.events = randomValueEvents(generator, 6, true);
       scenario.events.push_back(Event{EventKind::ReopenTruncated, 0, static_cast<int32_t>(held), 0, {}});
-      auto tail = generator.sequence(length, true, false);
+      auto tail = generator.sequence(length, {.reportModes = true});
       scenario.events.insert(scenario.events.end(), tail.begin(), tail.end());
       // The patch saved again and reopened: from whatever pins the short open left.
       scenario.events.push_back(Event{EventKind::Reopen, 0, 0, 0, {}});
-      tail = generator.sequence(length / 2, true, false);
+      tail = generator.sequence(length / 2, {.reportModes = true});
       scenario.events.insert(scenario.events.end(), tail.begin(), tail.end());
       scenarios.push_back(std::move(scenario));
     }
