@@ -185,8 +185,14 @@ std::string makeText(const TextSpec& spec) {
     case TextPattern::Entries:
       for (uint32_t i = 0; i < spec.length; ++i) {
         if (i > 0) text += ',';
-        text += "c" + std::to_string(i);
-        if (i % 3 == 2) text += "=" + std::to_string(static_cast<int64_t>(i) * 7 - 3);
+        // Appended piece by piece: GCC 12 at -O3 falsely warns (-Wrestrict) about a literal put
+        // before a temporary string.
+        text += 'c';
+        text += std::to_string(i);
+        if (i % 3 == 2) {
+          text += '=';
+          text += std::to_string(static_cast<int64_t>(i) * 7 - 3);
+        }
       }
       return text;
     case TextPattern::ListOfLength:
