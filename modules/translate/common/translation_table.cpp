@@ -67,9 +67,9 @@ bool readSide<bool>(std::string_view text) {
 // neighbours together), never lower-cased; each side keeps its blanks, its key drops them.
 void TranslationTable<std::string>::build(std::string_view conversions1, std::string_view conversions2) {
   const std::string text = cleanText(joinConversions(conversions1, conversions2));
-  pairs_.clear();
   const std::vector<std::string_view> pieces = splitChoices(text);
-  pairs_.reserve(pieces.size());
+  std::vector<Pair> pairs;
+  pairs.reserve(pieces.size());
   for (const std::string_view piece : pieces) {
     const EntryParts parts = splitEntry(piece);
     Pair pair;
@@ -77,8 +77,9 @@ void TranslationTable<std::string>::build(std::string_view conversions1, std::st
     pair.b = std::string(parts.value);
     pair.aKey = matchKey(pair.a);
     pair.bKey = matchKey(pair.b);
-    pairs_.push_back(std::move(pair));
+    pairs.push_back(std::move(pair));
   }
+  pairs_ = std::move(pairs);
 }
 
 std::string TranslationTable<std::string>::translate(const std::string& input, InterpretDirection direction) const {
@@ -94,16 +95,17 @@ std::string TranslationTable<std::string>::translate(const std::string& input, I
 template <class Value>
 void TranslationTable<Value>::build(std::string_view conversions1, std::string_view conversions2) {
   const std::string text = joinConversions(conversions1, conversions2);
-  pairs_.clear();
   const std::vector<std::string_view> pieces = splitChoices(text);
-  pairs_.reserve(pieces.size());
+  std::vector<Pair> pairs;
+  pairs.reserve(pieces.size());
   for (const std::string_view piece : pieces) {
     const EntryParts parts = splitEntry(piece);
     Pair pair;
     pair.a = readSide<Value>(parts.name);
     if (parts.hasValue) pair.b = readSide<Value>(parts.value);
-    pairs_.push_back(pair);
+    pairs.push_back(pair);
   }
+  pairs_ = std::move(pairs);
 }
 
 template <class Value>

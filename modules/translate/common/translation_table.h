@@ -1,7 +1,8 @@
 // The user-typed pair table 'A=B,A=B' of the same-type translation converters: built from two
 // text fields joined with a comma, and looked up in one of three directions, earliest pair first.
 // The table is rebuilt from scratch whenever its texts change and is constant in between, so
-// everything a look-up compares is prepared at build time.
+// everything a look-up compares is prepared at build time. A new table is made whole beside the old
+// one and only then replaces it, so that a build that stops half way (memory ran out) keeps the old.
 #pragma once
 
 #include <cstdint>
