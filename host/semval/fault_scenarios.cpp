@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <set>
 
 #include "progress.h"
 #include "protocol.h"
@@ -117,18 +118,29 @@ public:
   }
 
 private:
-  // What the author set (the parameters and inputs beyond the two sides) is what the run without the
-  // fault leaves: a fault never makes the module overwrite a setting.
+  // What the author set (the parameters and inputs beyond the two sides) and the module wrote after
+  // the fault is what the run without the fault leaves: a fault never makes the module overwrite a
+  // setting with another value.
   std::optional<Finding> settingsLost(const Trace& trace) const {
     const auto& pins = run_.profile().pins;
     const auto& expected = faultFree_.finalPins;
     const Fault& fault = scenarioFault_;
-    // A -1 for a value says the host lacks the pin, as in an older patch: the module may give it its default.
+    // A -1 for a value says the host lacks the pin, as in an older patch: the module may go on as it
+    // does for such a patch, giving the pin and what follows from it their defaults.
     const bool toldMissing = fault.kind == Fault::Kind::Request && fault.request == code(GuiRequest::GetValue) &&
                              fault.answer == FailedAnswer::MinusOne;
+    if (toldMissing) return std::nullopt;
+    // Only what the module wrote from the struck event on: a write that the fault kept from happening
+    // leaves the setting as the author had it.
+    std::set<int32_t> written;
+    for (size_t step = static_cast<size_t>(trace.faultEvent.value_or(-1) + 1); step < trace.writes.size(); ++step) {
+      for (const Write& write : trace.writes[step]) {
+        if (write.kind != Write::Kind::Choices) written.insert(write.pin);
+      }
+    }
     for (size_t pin = 3; pin < pins.size() && pin < trace.finalPins.size() && pin < expected.size(); ++pin) {
       if (pins[pin].direction == code(PinDirection::Output)) continue;
-      if (toldMissing && trace.faultPin == static_cast<int32_t>(pin)) continue;
+      if (written.count(static_cast<int32_t>(pin)) == 0) continue;
       if (sameValue(trace.finalPins[pin], expected[pin])) continue;
       return Finding{"setting lost", "the module overwrote the setting " +
                                          describePin(run_.profile(), static_cast<int32_t>(pin)) + " with " +
@@ -139,9 +151,12 @@ private:
   }
 
   // Every event after the one the fault struck writes what it writes in the run without the fault
-  // (the event happened whole) or in the run without that event (it did not happen at all).
+  // (the event happened whole), in the run without that event (it did not happen at all) or in the run
+  // where the host lost the event's writes (it happened, but the host holds other values since). One
+  // later event may also finish what the struck event left undone, beside its own writes.
   std::optional<Finding> halfBuilt(int32_t struck, const Trace& trace) {
     const Trace* without = nullptr;
+    const Trace* lost = nullptr;
     if (struck >= 0) {
       auto found = withoutEvent_.find(struck);
       if (found == withoutEvent_.end()) {
@@ -150,11 +165,27 @@ private:
         found = withoutEvent_.emplace(struck, run_.runner().run(shorter)).first;
       }
       without = &found->second;
+      // The struck event may have happened whole but for its writes, which the host then lacks.
+      auto losing = lostWrites_.find(struck);
+      if (losing == lostWrites_.end()) {
+        Scenario losingWrites = scenario_;
+        losingWrites.fault = Fault{Fault::Kind::LostWrites};
+        losingWrites.fault.event = struck;
+        losing = lostWrites_.emplace(struck, run_.runner().run(losingWrites)).first;
+      }
+      lost = &losing->second;
     }
+    const std::vector<Write>& struckWrites = faultFree_.writes[static_cast<size_t>(struck + 1)];
+    bool finished = false;  // the struck event's work was finished by a later event
     for (size_t event = static_cast<size_t>(struck + 1); event < scenario_.events.size(); ++event) {
       const auto& actual = trace.writes[event + 1];
       if (actual == faultFree_.writes[event + 1]) continue;
       if (without != nullptr && !without->violation && actual == without->writes[event]) continue;
+      if (lost != nullptr && !lost->violation && actual == lost->writes[event + 1]) continue;
+      if (!finished && finishesAlongside(actual, struckWrites, faultFree_.writes[event + 1])) {
+        finished = true;
+        continue;
+      }
       const std::string wrote = ", event " + std::to_string(event + 1) + " wrote " + describeWrites(actual);
       if (without == nullptr) {
         return Finding{"half-built state", "after the fault struck the first open" + wrote + "; after a whole open " +
@@ -168,6 +199,24 @@ private:
                                              ": the module went on in a state that is neither"};
     }
     return std::nullopt;
+  }
+
+  // Whether writes hold every write of `own`, in its order, and besides them only writes that `undone`
+  // or `own` hold: work the struck event left undone, done now, perhaps with what the host holds now.
+  static bool finishesAlongside(const std::vector<Write>& writes, const std::vector<Write>& undone,
+                                const std::vector<Write>& own) {
+    const auto among = [](const std::vector<Write>& list, const Write& write) {
+      return std::find(list.begin(), list.end(), write) != list.end();
+    };
+    size_t matched = 0;
+    for (const Write& write : writes) {
+      if (matched < own.size() && write == own[matched]) {
+        ++matched;
+      } else if (!among(undone, write) && !among(own, write)) {
+        return false;
+      }
+    }
+    return matched == own.size();
   }
 
   static std::string firstDifference(const std::vector<std::vector<Write>>& actual,
@@ -187,6 +236,7 @@ private:
   const Trace& faultFree_;
   const Trace& repeatedFaultFree_;
   std::map<int32_t, Trace> withoutEvent_;
+  std::map<int32_t, Trace> lostWrites_;
   Fault scenarioFault_;
 };
 

@@ -256,12 +256,10 @@ public:
     if (fault_.kind != Fault::Kind::Request || request.opcode != fault_.request) return std::nullopt;
     if (++occurrences_ != fault_.occurrence) return std::nullopt;
     struck_ = true;
-    struckPin_ = request.pin;
     return failingAnswerOf(fault_.answer);
   }
 
   bool struck() const { return struck_; }
-  std::optional<int32_t> struckPin() const { return struck_ ? std::optional<int32_t>(struckPin_) : std::nullopt; }
   void stop() { stopped_ = true; }
 
 private:
@@ -269,7 +267,6 @@ private:
   std::vector<FailableRequest>& seen_;
   uint32_t occurrences_ = 0;
   bool struck_ = false;
-  int32_t struckPin_ = 0;
   bool stopped_ = false;
 };
 
@@ -330,6 +327,20 @@ void runEvent(host::Host& host, const host::Library& library, const ModuleProfil
       break;
   }
   monitor.scan(index, writes);
+}
+
+// The host holds again what it held before the event, but what the event itself gave its pin: the
+// module's writes during the event are lost.
+void loseWrites(host::Module& module, const Event& event, const std::vector<host::SavedPin>& before) {
+  if (event.kind == EventKind::Reopen || event.kind == EventKind::ReopenTruncated) return;
+  std::vector<host::SavedPin> held = before;
+  const std::vector<host::SavedPin> after = module.savePins();
+  const bool givesPin = event.kind == EventKind::SetInt || event.kind == EventKind::SetFloat ||
+                        event.kind == EventKind::SetText || event.kind == EventKind::ConnectList ||
+                        event.kind == EventKind::ChangeChoices || event.kind == EventKind::Disconnect;
+  const auto pin = static_cast<size_t>(event.pin);
+  if (givesPin && pin < held.size() && pin < after.size()) held[pin] = after[pin];
+  module.overwritePins(held);
 }
 
 // The author touches every control again: every wired list is wired anew and every pin reported
@@ -409,8 +420,11 @@ void ScenarioRunner::runOnce(const Scenario& scenario, Trace& trace,
         if (trace.violation) break;
         ++index;
         reportEvent(index);
+        const bool losesWrites = fault.kind == Fault::Kind::LostWrites && fault.event == index;
+        const auto before = losesWrites ? monitor.module_->savePins() : std::vector<host::SavedPin>();
         runEvent(host, library_, profile_, monitor, event, index, trace.writes[static_cast<size_t>(index) + 1], wired);
-        if (!trace.faultEvent && struck()) trace.faultEvent = index;
+        if (losesWrites) loseWrites(*monitor.module_, event, before);
+        if (!trace.faultEvent && (struck() || losesWrites)) trace.faultEvent = index;
       }
       trace.finalPins = monitor.module_->savePins();
       if (faultFreePins != nullptr && !trace.violation) {
@@ -445,7 +459,6 @@ void ScenarioRunner::runOnce(const Scenario& scenario, Trace& trace,
     } catch (...) {
       monitor.violate(index, "host refused", "an exception that is not a standard one");
     }
-    trace.faultPin = failer.struckPin();
     if (host::callsEndedByException() != exceptionsBefore &&
         (!trace.violation || trace.violation->rule == "host refused")) {
       // The exception that ended the call is what the host refused.

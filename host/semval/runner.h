@@ -58,7 +58,6 @@ struct Trace {
   std::vector<FailableRequest> requests;  // in order, before the repeat
   bool allocationsWatched = false;        // this program sees the modules' allocations
   AllocationTally allocations;            // everything the modules allocated; what is left after closing
-  std::optional<int32_t> faultPin;        // the pin that the failing request named
   // The repeat without faults: [0] every control touched again (what the module wrote then came from
   // what it kept before, so it is not compared), [i + 1] event i.
   std::vector<std::vector<Write>> repeatWrites;

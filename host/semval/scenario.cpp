@@ -389,6 +389,9 @@ std::string describeFault(const Fault& fault) {
       text = std::string("the host answering ") + requestName(fault.request) + " #" + std::to_string(fault.occurrence) +
              " with " + failedAnswerName(fault.answer);
       break;
+    case Fault::Kind::LostWrites:
+      text = "the host losing what the module writes during event " + std::to_string(fault.event + 1);
+      break;
   }
   if (fault.repeat) text += ", then every event again without faults";
   return text;
@@ -420,6 +423,7 @@ std::string serializeScenario(const Scenario& scenario, size_t eventCount) {
   putWord(out, static_cast<uint32_t>(fault.request));
   putWord(out, fault.occurrence);
   out += static_cast<char>(fault.answer);
+  putWord(out, static_cast<uint32_t>(fault.event));
   out += static_cast<char>(fault.repeat ? 1 : 0);
   const size_t count = eventCount < scenario.events.size() ? eventCount : scenario.events.size();
   putWord(out, static_cast<uint32_t>(count));
@@ -438,7 +442,7 @@ std::string serializeScenario(const Scenario& scenario, size_t eventCount) {
 }
 
 std::optional<Scenario> deserializeScenario(const std::string& bytes) {
-  constexpr size_t headerSize = 3 + 1 + 1 + 4 + 1 + 4 + 4 + 4 + 1 + 1 + 4;
+  constexpr size_t headerSize = 3 + 1 + 1 + 4 + 1 + 4 + 4 + 4 + 1 + 4 + 1 + 4;
   if (bytes.size() < headerSize || bytes.compare(0, 3, "SV2") != 0) return std::nullopt;
   Scenario scenario;
   size_t at = 3;
@@ -454,6 +458,8 @@ std::optional<Scenario> deserializeScenario(const std::string& bytes) {
   fault.request = static_cast<int32_t>(word);
   takeWord(bytes, at, fault.occurrence);
   fault.answer = static_cast<FailedAnswer>(bytes[at++]);
+  takeWord(bytes, at, word);
+  fault.event = static_cast<int32_t>(word);
   fault.repeat = bytes[at++] != 0;
   uint32_t count = 0;
   if (!takeWord(bytes, at, count)) return std::nullopt;

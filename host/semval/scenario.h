@@ -103,14 +103,16 @@ enum class FailedAnswer : uint8_t {
   Unterminated,  // a choices text without its terminator within the capacity given
 };
 
-// What fails while a scenario runs: one allocation of the modules, or one answer of the host.
+// What fails while a scenario runs: one allocation of the modules, one answer of the host, or the
+// host losing what the module writes during one event.
 struct Fault {
-  enum class Kind : uint8_t { None, Allocation, Request };
+  enum class Kind : uint8_t { None, Allocation, Request, LostWrites };
   Kind kind = Kind::None;
   uint32_t allocation = 0;  // Allocation: the modules' allocation that fails, counted from 1
   int32_t request = 0;      // Request: the request's opcode
   uint32_t occurrence = 0;  // Request: which one of them fails, counted from 1
   FailedAnswer answer = FailedAnswer::MinusOne;
+  int32_t event = -1;  // LostWrites: the event (from 0) after which the host holds what it held before
   // Afterwards the host is given the values that the run without the fault leaves, and the same
   // module takes every event once more, without any fault: is it still usable?
   bool repeat = false;
@@ -128,7 +130,8 @@ struct Scenario {
 Scenario withEvents(const Scenario& scenario, std::vector<Event> events);
 
 std::string describeStart(const Start& start);
-// "allocation 17 failing", "the host answering GetText #3 with null"; empty without a fault.
+// "allocation 17 failing", "the host answering GetText #3 with null", "the host losing what the module
+// writes during event 4"; empty without a fault.
 std::string describeFault(const Fault& fault);
 // The numbered lines of a report: how the scenario starts and each event.
 std::vector<std::string> describeScenario(const Scenario& scenario);
