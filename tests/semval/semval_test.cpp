@@ -119,7 +119,7 @@ TEST(Scenarios, SurviveTheTripThroughACrashRecord) {
   Scenario scenario;
   scenario.reportMode = host::ReportMode::Never;
   scenario.start = Start{Start::Kind::Restored, 4};
-  scenario.fault = Fault{Fault::Kind::Request, 0, 17, 3, FailedAnswer::Unterminated, true};
+  scenario.fault = Fault{Fault::Kind::Request, 0, 17, 3, FailedAnswer::Unterminated, -1, true};
   scenario.events = {Event{EventKind::SetText, 2, 0, 0, TextSpec{TextPattern::Repeat, 0xFF, 100000, 3}},
                      Event{EventKind::SetFloat, 1, 0, 0x7FC00000u, {}},
                      Event{EventKind::ConnectList, 0, -5, 0, TextSpec{TextPattern::WideMixed, 0, 40, 99}}};
@@ -345,6 +345,41 @@ TEST(SemvalProgram, FaultChecksCatchTheModuleThatBreaksTheirRule) {
     ASSERT_EQ(repeated.count(test.check), 1u) << test.module << " " << point;
     EXPECT_EQ(repeated.at(test.check).result, verdict.result) << test.module << " " << point;
     EXPECT_EQ(pointIn(repeated.at(test.check).details), point) << repeated.at(test.check).details;
+  }
+}
+
+// The points at which the fault families once found a deliverable at fault, each repeated alone.
+TEST(SemvalProgram, DeliverablesPassThePointsThatShowedTheirFaults) {
+  struct Case {
+    const char* module;
+    const char* check;
+    const char* point;
+    const char* fault;  // what the module did there
+  };
+  const std::vector<Case> cases = {
+      {"zol_gf2gi", "allocation-failure", "1:2", "mute after an allocation failed while it opened"},
+      {"zol_gt2gl", "allocation-failure", "2:4", "crashed on a restored list left without entries"},
+      {"zol_gf2gl", "allocation-failure", "2:5", "crashed on a restored list left without entries"},
+      {"zol_gl2gt", "allocation-failure", "1:3", "left List Choices empty"},
+      {"zol_gl2gi", "allocation-failure", "3:3", "left List Choices empty"},
+      {"zol_gl2gi", "allocation-failure", "2:3", "went on with a list half built at open"},
+      {"zol_gl2gl", "allocation-failure", "5:58", "kept what a failed rebuild of a long list left"},
+      {"zol_gl2gt", "failing-host-requests", "2:GetText#10=null", "overwrote List Choices with its default"},
+      {"zol_gl2gi", "failing-host-requests", "1:GetText#3=null", "overwrote List Choices with its default"},
+      {"zol_gl2gb", "failing-host-requests", "3:GetText#2=null", "overwrote Value if TRUE"},
+      {"zol_gt2gl", "failing-host-requests", "4:GetChoices#3=unterminated", "took an unterminated text for a list"},
+  };
+  for (const Case& test : cases) {
+#if defined(_WIN32)
+    if (std::string(test.check) == "allocation-failure") continue;  // no watch reaches Windows modules
+#endif
+    const std::string json = zol::testing::programDirectory() + "semval_" + test.module + "_fixed.json";
+    runProgram({semvalProgram(), zol::testing::modulePath(test.module), "--seed", "1", "--strictness", strictness,
+                "--timeout", hangTimeout, "--check", test.check, "--point", test.point, "--json", json});
+    const auto verdicts = readVerdicts(json);
+    ASSERT_EQ(verdicts.count(test.check), 1u) << test.module << " " << test.point;
+    EXPECT_EQ(verdicts.at(test.check).result, "passed")
+        << test.module << " " << test.point << " (" << test.fault << "): " << verdicts.at(test.check).details;
   }
 }
 
