@@ -305,6 +305,19 @@ const char* const withAllocationWatch = "skipped";
 const char* const withAllocationWatch = "failed";
 #endif
 
+// How reading through a null address ends: natively with the signal, under the sanitizers with their report.
+#if defined(__SANITIZE_ADDRESS__)
+const char* const nullTextCrash = "null pointer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const char* const nullTextCrash = "null pointer";
+#else
+const char* const nullTextCrash = "SIGSEGV";
+#endif
+#else
+const char* const nullTextCrash = "SIGSEGV";
+#endif
+
 TEST(SemvalProgram, FaultChecksCatchTheModuleThatBreaksTheirRule) {
   struct Case {
     const char* module;
@@ -315,7 +328,7 @@ TEST(SemvalProgram, FaultChecksCatchTheModuleThatBreaksTheirRule) {
   const std::vector<Case> cases = {
       {"zol_half_built", "allocation-failure", withAllocationWatch, {"half-built state", "allocation "}},
       {"zol_half_built", "failing-host-requests", "passed", {}},
-      {"zol_null_text", "failing-host-requests", "crashed", {"GetText #", "answered", "SIGSEGV"}},
+      {"zol_null_text", "failing-host-requests", "crashed", {"GetText #", "answered", nullTextCrash}},
       {"zol_leaky", "allocation-failure", withAllocationWatch, {"left allocated", "allocation "}},
       {"zol_leaky", "failing-host-requests", "passed", {}},
   };
