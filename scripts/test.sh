@@ -50,8 +50,11 @@ if [[ -x scripts/run-semval.sh ]]; then
   step "semval (sanitizers)" scripts/run-semval.sh build/native-asan
 fi
 step "fuzz build" configure_and_build fuzz
+# The module fuzzer runs on each of the 23 deliverables: 8 s each keeps it near 3.5 minutes.
 for runner in fuzz/run-*-fuzzers.sh; do
-  [[ -x $runner ]] && step "fuzzing: $(basename "$runner" .sh)" "$runner" build/fuzz "${ZOL_FUZZ_SECONDS:-10}"
+  seconds=${ZOL_FUZZ_SECONDS:-10}
+  [[ $runner == */run-module-fuzzers.sh ]] && seconds=${ZOL_MODULE_FUZZ_SECONDS:-8}
+  [[ -x $runner ]] && step "fuzzing: $(basename "$runner" .sh)" "$runner" build/fuzz "$seconds"
 done
 
 prepare_wine_prefix
