@@ -96,9 +96,16 @@ void GuiPin::setFloat(float value) const { request(GuiRequest::SetValue, 0, null
 
 std::string GuiPin::getText() const {
   const auto address = request(GuiRequest::GetText, 0, nullptr, 0.0f);
-  // A working host never answers null, and -1 only for a pin it does not hold: either way there is
-  // no text, and taking it for an empty one would overwrite what the author typed.
-  if (address == 0 || address == -1) throw UnusableHostAnswer();
+  // A working host never answers null: there is no text, and taking it for an empty one would
+  // overwrite what the author typed.
+  if (address == 0) throw UnusableHostAnswer();
+  if (address == -1) {
+    // -1 is the answer for a pin the host does not hold (a patch older than the pin), which has no
+    // text at all; for a pin that it holds, the host failed to answer.
+    int32_t value = 0;
+    if (!tryGetInt(value)) return std::string();
+    throw UnusableHostAnswer();
+  }
   return std::string(reinterpret_cast<const char*>(address));
 }
 

@@ -36,7 +36,7 @@ public:
   float getFloat() const;
   void setInt(int32_t value) const;
   void setFloat(float value) const;
-  // Throws UnusableHostAnswer when the host gives no text.
+  // Empty for a pin the host does not hold; throws UnusableHostAnswer when the host gives no text.
   std::string getText() const;
   void setText(const std::string& text) const;
   void setText(const char* text) const;

@@ -219,7 +219,7 @@ protected:
   }
   bool getBool(int32_t pin) { return getInt(pin) != 0; }
   void setBool(int32_t pin, bool value) { setInt(pin, value ? 1 : 0); }
-  // Throws UnusableHostAnswer when the host gives no text.
+  // Empty for a pin the host does not hold; throws UnusableHostAnswer when the host gives no text.
   std::string getText(int32_t pin) { return this->pin(pin).getText(); }
   void setText(int32_t pin, const std::string& text) { setText(pin, text.c_str()); }
   // Texts the module holds as constants go out as they are, without a copy that could fail.

@@ -202,7 +202,10 @@ TEST(OlderPatches, ReopenedFromWhatAShortPinSetLeftWriteNoChoicesToPinsThatAreNo
       host::Host host;
       host::Module& first = host.restore(
           library, std::vector<host::SavedPin>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(count)));
+      first.takeWrites();
       changeLeft(first);
+      // The pins the patch lacks read as their defaults, or as no text: the module converts.
+      EXPECT_TRUE(wrotePin(first.takeWrites(), rightPin)) << name << " opened from " << count << " pins: mute";
       const std::vector<host::SavedPin> left = first.savePins();
       first.close();
       host::Module& again = host.restore(library, left);
