@@ -136,7 +136,9 @@ bool sameValue(const host::SavedPin& a, const host::SavedPin& b) {
 }
 
 std::string savedValueText(const host::SavedPin& pin) {
-  if (pin.dataType == code(PinDataType::Text)) return "\"" + pin.text.substr(0, 60) + "\"";
+  // Built by appending: GCC 12 at -O3 falsely warns (-Wrestrict) about a literal put before a
+  // temporary string.
+  if (pin.dataType == code(PinDataType::Text)) return std::string("\"").append(pin.text, 0, 60).append("\"");
   if (pin.dataType == code(PinDataType::Float)) return describeFloatBits(pin.bits);
   return std::to_string(static_cast<int32_t>(pin.bits));
 }
