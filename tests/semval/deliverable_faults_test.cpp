@@ -34,16 +34,6 @@ bool isList(const host::Module& module, int32_t pin) {
   return module.holdsPin(pin) && module.pin(pin).dataType == code(PinDataType::List);
 }
 
-// The pins a module leaves once its list sides are wired to a list, as a patch keeps them.
-std::vector<host::SavedPin> savedWithLists(const host::Library& library) {
-  host::Host host;
-  host::Module& module = host.add(library);
-  for (const int32_t pin : {leftPin, rightPin}) {
-    if (isList(module, pin)) module.connectList(pin, connectedList, 1);
-  }
-  return module.savePins();
-}
-
 // The user gives the left side a value of its own type.
 void changeLeft(host::Module& module) {
   const int32_t type = module.pin(leftPin).dataType;
@@ -63,13 +53,23 @@ bool wrotePin(const std::vector<host::PinWrite>& writes, int32_t pin) {
   return false;
 }
 
+#if !defined(_WIN32)
+// The pins a module leaves once its list sides are wired to a list, as a patch keeps them.
+std::vector<host::SavedPin> savedWithLists(const host::Library& library) {
+  host::Host host;
+  host::Module& module = host.add(library);
+  for (const int32_t pin : {leftPin, rightPin}) {
+    if (isList(module, pin)) module.connectList(pin, connectedList, 1);
+  }
+  return module.savePins();
+}
+
 // What the host holds for the right side, in one comparable piece.
 std::string rightSide(const host::Module& module) {
   const host::SavedPin pin = module.savePins().at(rightPin);
   return std::to_string(pin.bits) + "|" + pin.text;
 }
 
-#if !defined(_WIN32)
 // Opens a module (new, or restored from saved) with the failAt-th allocation of the module failing
 // (none for 0), then changes its left side with nothing failing; what the host then holds for the
 // right side, and how many allocations the open made.
