@@ -1,5 +1,6 @@
 #include "gui_module_base.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -95,21 +96,31 @@ void GuiPin::setFloat(float value) const { request(GuiRequest::SetValue, 0, null
 
 std::string GuiPin::getText() const {
   const auto address = request(GuiRequest::GetText, 0, nullptr, 0.0f);
-  // A well-behaved host never answers null; a failed request (-1) or null reads as empty.
-  if (address == 0 || address == -1) return std::string();
+  // A working host never answers null: there is no text, and taking it for an empty one would
+  // overwrite what the author typed.
+  if (address == 0) throw UnusableHostAnswer();
+  if (address == -1) {
+    // -1 is the answer for a pin the host does not hold (a patch older than the pin), which has no
+    // text at all; for a pin that it holds, the host failed to answer.
+    int32_t value = 0;
+    if (!tryGetInt(value)) return std::string();
+    throw UnusableHostAnswer();
+  }
   return std::string(reinterpret_cast<const char*>(address));
 }
 
-void GuiPin::setText(const std::string& text) const {
-  request(GuiRequest::SetText, 0, const_cast<char*>(text.c_str()), 0.0f);
-}
+void GuiPin::setText(const std::string& text) const { setText(text.c_str()); }
+
+void GuiPin::setText(const char* text) const { request(GuiRequest::SetText, 0, const_cast<char*>(text), 0.0f); }
 
 std::u16string GuiPin::getListChoicesWide() const {
   const auto needed = request(GuiRequest::GetChoices, 0, nullptr, 0.0f);
-  if (needed <= 0 || needed > INT32_MAX) return std::u16string();
+  if (needed == -1) return std::u16string();  // a pin that an older patch lacks
+  // The length counts the terminator, so it is at least 1.
+  if (needed <= 0 || needed > INT32_MAX) throw UnusableHostAnswer();
   std::vector<WideChar> buffer(static_cast<size_t>(needed), u'\0');
   request(GuiRequest::GetChoices, static_cast<int32_t>(needed), buffer.data(), 0.0f);
-  buffer.back() = u'\0';  // a host that fills every unit still leaves us a terminated text
+  if (std::find(buffer.begin(), buffer.end(), u'\0') == buffer.end()) throw UnusableHostAnswer();
   return std::u16string(buffer.data());
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "boundary.h"
@@ -13,6 +14,14 @@
 namespace zol {
 
 class GuiModuleBase;
+
+// The host's answer cannot be used: no address for a text, a choices text without its terminator
+// within the room it was given, a length no text can have. What the module was reading stops there,
+// as it does when memory runs out, and what it kept stays as it was.
+class UnusableHostAnswer : public std::exception {
+public:
+  const char* what() const noexcept override { return "the host's answer cannot be used"; }
+};
 
 // Transient accessor for one pin of one module; used at once, never kept.
 class GuiPin {
@@ -27,9 +36,12 @@ public:
   float getFloat() const;
   void setInt(int32_t value) const;
   void setFloat(float value) const;
+  // Empty for a pin the host does not hold; throws UnusableHostAnswer when the host gives no text.
   std::string getText() const;
   void setText(const std::string& text) const;
-  // The whole choices text, however long: asks the host for the length first.
+  void setText(const char* text) const;
+  // The whole choices text, however long: asks the host for the length first. Empty for a pin the
+  // host does not hold; throws UnusableHostAnswer for a length or a text that cannot be right.
   std::u16string getListChoicesWide() const;
 
 private:

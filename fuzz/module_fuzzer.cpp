@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (trace.violation) {
     std::fprintf(stderr, "module_fuzzer: %s during event %d: %s\n", trace.violation->rule.c_str(),
                  static_cast<int>(trace.violation->eventIndex + 1), trace.violation->detail.c_str());
-    for (const std::string& line : describeScenario(scenario, "a new module is opened")) {
+    for (const std::string& line : describeScenario(scenario)) {
       std::fprintf(stderr, "  %s\n", line.c_str());
     }
   }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "ansi_text.h"
+#include "module_calls.h"
 
 namespace zol::host {
 namespace {
@@ -31,6 +32,7 @@ int64_t& strayRequests() {
 
 intptr_t ZOL_CDECL hostCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
                                 float floatValue) {
+  const HostAnswer answering;
   const auto found = endpoints().find(record);
   if (found == endpoints().end()) {
     ++strayRequests();  // no host to blame it on; callers compare the count before and after
@@ -113,6 +115,15 @@ void Module::close() {
   dispatch(code(GuiOpcode::Close));
   endpoints().erase(record);
   record_ = nullptr;
+}
+
+void Module::overwritePins(const std::vector<SavedPin>& pins) {
+  for (size_t index = 0; index < pins.size() && index < pins_.size(); ++index) {
+    PinStorage& storage = *pins_[index].storage;
+    storage.bits = pins[index].bits;
+    storage.text = pins[index].text;
+    storage.choices = pins[index].choices;
+  }
 }
 
 void Module::tellModules(const std::shared_ptr<PinStorage>& storage, Module* first, int32_t firstPin) {
@@ -212,7 +223,11 @@ intptr_t Host::callDispatcher(TranscriptEntry::Kind kind, int module, HostCallba
   const size_t position = transcript_.size();
   transcript_.push_back(callEntry(kind, module, opcode, index, value, floatValue));
   ++depth_;
-  const intptr_t result = dispatcher(record, opcode, index, value, pointer, floatValue);
+  intptr_t result = 0;
+  {
+    const ModuleCall call;
+    result = dispatcher(record, opcode, index, value, pointer, floatValue);
+  }
   --depth_;
   transcript_[position].result = result;
   return result;
@@ -229,8 +244,12 @@ Host::~Host() {
 
 Module& Host::create(const Library& library) {
   auto module = std::make_unique<Module>(*this, nextId_++, library);
-  void* record = library.makeModule()(0, code(ObjectKind::Gui), &hostCallback, module.get());
-  if (record == nullptr) throw std::runtime_error(library.path() + ": makeModule(0, 2) gave no object");
+  void* record = nullptr;
+  {
+    const ModuleCall call;
+    record = library.makeModule()(0, code(ObjectKind::Gui), &hostCallback, module.get());
+  }
+  if (record == nullptr) throw ObjectRefused(library.path() + ": makeModule(0, 2) gave no object");
   module->record_ = static_cast<GuiPlugRecord*>(record);
   endpoints()[record] = Endpoint{this, module.get(), nullptr};
   modules_.push_back(std::move(module));
@@ -252,8 +271,12 @@ Module& Host::restore(const Library& library, const std::vector<SavedPin>& pins)
 
 AudioModule& Host::createAudio(const Library& library) {
   auto module = std::make_unique<AudioModule>(*this, nextId_++);
-  void* record = library.makeModule()(0, code(ObjectKind::Audio), &hostCallback, module.get());
-  if (record == nullptr) throw std::runtime_error(library.path() + ": makeModule(0, 1) gave no object");
+  void* record = nullptr;
+  {
+    const ModuleCall call;
+    record = library.makeModule()(0, code(ObjectKind::Audio), &hostCallback, module.get());
+  }
+  if (record == nullptr) throw ObjectRefused(library.path() + ": makeModule(0, 1) gave no object");
   module->record_ = static_cast<AudioPlugRecord*>(record);
   endpoints()[record] = Endpoint{this, nullptr, module.get()};
   audioModules_.push_back(std::move(module));
@@ -308,6 +331,13 @@ intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t 
   if (!module.holdsPin(index)) return answer(-1);  // a pin an older patch did not have
   Pin& pin = module.pins_[static_cast<size_t>(index)];
   PinStorage& storage = *pin.storage;
+  if (requestFaults != nullptr && isFailableRequest(opcode)) {
+    const AnsweredRequest asked{module.id(), opcode, index, value, pointer != nullptr};
+    if (const auto failing = requestFaults->failingAnswer(asked)) {
+      transcript_[position].injected = true;
+      return answer(giveFailingAnswer(*failing, asked, pointer, storage.choices));
+    }
+  }
 
   switch (static_cast<GuiRequest>(opcode)) {
     case GuiRequest::GetValue:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "gui_plug_record.h"
 #include "library.h"
 #include "protocol.h"
+#include "request_faults.h"
 
 namespace zol::host {
 
@@ -56,7 +58,8 @@ struct TranscriptEntry {
   float floatValue = 0.0f;
   std::string text;  // the text a request carried, or the note
   intptr_t result = 0;
-  int depth = 0;  // how deeply nested in calls into modules
+  int depth = 0;          // how deeply nested in calls into modules
+  bool injected = false;  // a request that a RequestFaults answered in the host's place
 };
 
 // One request of a module that changed what the host holds for a pin, as values and texts.
@@ -90,6 +93,12 @@ struct HostFault {
   std::string describe() const { return "module " + std::to_string(module) + ": " + message; }
 };
 
+// makeModule gave no object.
+class ObjectRefused : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
 class Host;
 
 // One GUI-side module object.
@@ -115,6 +124,9 @@ public:
   std::string choices(int32_t pin) const;  // narrow, as a user reads it
   bool holdsPin(int32_t pin) const { return pin >= 0 && pin < pinCount(); }
   std::vector<SavedPin> savePins() const;
+  // Puts values, texts and choices texts into the pins the host holds, in order, without telling
+  // any module: a test's way to give the host a known state.
+  void overwritePins(const std::vector<SavedPin>& pins);
 
   // Calls into the module through its record's dispatcher.
   intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* pointer = nullptr,
@@ -185,14 +197,16 @@ public:
   ReportMode reportMode;
   // Reports nested deeper than this are not delivered, and the transcript notes a loop.
   int maxDepth = 32;
+  // Where set, answers chosen requests as a failing host would.
+  RequestFaults* requestFaults = nullptr;
 
-  // makeModule(0, 2); the object is not opened yet. Throws std::runtime_error when it gives null.
+  // makeModule(0, 2); the object is not opened yet. Throws ObjectRefused when it gives null.
   Module& create(const Library& library);
   // A new module, opened as the host does when the user places it.
   Module& add(const Library& library);
   // A module opened from the pins a previous instance left (restored true).
   Module& restore(const Library& library, const std::vector<SavedPin>& pins);
-  // makeModule(0, 1). Throws std::runtime_error when it gives null.
+  // makeModule(0, 1). Throws ObjectRefused when it gives null.
   AudioModule& createAudio(const Library& library);
 
   // Wires pin b of module b to pin a of module a: b takes a's value, text and choices text, and

@@ -36,6 +36,10 @@ run_ctest() {  # run_ctest PRESET
 
 step "native build" configure_and_build native
 step "native tests" run_ctest native
+# Allocation failure at every point and a failing host, on every deliverable (semval's own operator
+# new makes the modules' allocations fail natively).
+step "semval fault checks (native)" scripts/run-semval.sh build/native --check allocation-failure \
+  --check failing-host-requests
 step "Release build (-O3)" configure_and_build release
 step "Release tests" run_ctest release
 step "clang build" configure_and_build clang
@@ -46,8 +50,11 @@ if [[ -x scripts/run-semval.sh ]]; then
   step "semval (sanitizers)" scripts/run-semval.sh build/native-asan
 fi
 step "fuzz build" configure_and_build fuzz
+# The module fuzzer runs on each of the 23 deliverables: 8 s each keeps it near 3.5 minutes.
 for runner in fuzz/run-*-fuzzers.sh; do
-  [[ -x $runner ]] && step "fuzzing: $(basename "$runner" .sh)" "$runner" build/fuzz "${ZOL_FUZZ_SECONDS:-10}"
+  seconds=${ZOL_FUZZ_SECONDS:-10}
+  [[ $runner == */run-module-fuzzers.sh ]] && seconds=${ZOL_MODULE_FUZZ_SECONDS:-8}
+  [[ -x $runner ]] && step "fuzzing: $(basename "$runner" .sh)" "$runner" build/fuzz "$seconds"
 done
 
 prepare_wine_prefix

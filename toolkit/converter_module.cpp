@@ -2,38 +2,128 @@
 
 namespace zol {
 
+namespace {
+
+// Runs a step of the skeleton; false when it stopped on an exception, which is caught here so that
+// the steps after it that must happen (the guard cleared, the passing mode read) do.
+template <class Step>
+bool finished(Step step) {
+  try {
+    step();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Names the pin whose change late work must leave alone, for a scope, also when it is left by an exception.
+class LatePinScope {
+public:
+  LatePinScope(int32_t& latePin, int32_t pin) : latePin_(latePin) { latePin_ = pin; }
+  LatePinScope(const LatePinScope&) = delete;
+  LatePinScope& operator=(const LatePinScope&) = delete;
+  ~LatePinScope() { latePin_ = -1; }
+
+private:
+  int32_t& latePin_;
+};
+
+// A pin's bit among the unfinished pin changes; pins beyond 63 are never marked.
+constexpr uint64_t pinBit(int32_t pin) { return pin >= 0 && pin < 64 ? uint64_t{1} << pin : 0; }
+
+}  // namespace
+
 void ConverterModule::onOpen(bool restored) {
   GuiModuleBase::onOpen(restored);
   opening();
+  unfinishedPins_ = 0;
+  unfinishedConnections_ = 0;
+  unfinishedDisconnections_ = 0;
+  bool whole = true;
   if (!restored) {
     declarePins();
     guard_ = true;
-    writeDefaults();
+    whole = finished([this] { writeDefaults(); });
   }
-  setParameterChoices();
-  choicesSet();
+  whole = finished([this] { setParameterChoices(); }) && whole;
+  whole = whole && finished([this] { choicesSet(); });
   guard_ = false;
-  guardCleared();
+  whole = whole && finished([this] { guardCleared(); });
   lastSide = Side::None;
   readPassingMode();
-  readParameters();
-  opened();
+  openUnfinished_ = !(whole && finished([this] {
+                        readParameters();
+                        opened();
+                      }));
+}
+
+void ConverterModule::finishUnfinishedWork(int32_t changedPin) {
+  // The pin changing now is read anyway, and keeps the value the user just gave it.
+  unfinishedPins_ &= ~pinBit(changedPin);
+  const LatePinScope late(latePin_, changedPin);
+  if (openUnfinished_) {
+    openUnfinished_ = !finished([this] {
+      choicesSet();
+      guardCleared();
+      readParameters();
+      opened();
+    });
+  }
+  for (int32_t index = 0; (unfinishedConnections_ | unfinishedDisconnections_) != 0 && index < 64; ++index) {
+    const uint64_t bit = pinBit(index);
+    if ((unfinishedConnections_ & bit) != 0 && finished([this, index] { pinConnected(index); })) {
+      unfinishedConnections_ &= ~bit;
+    }
+    if ((unfinishedDisconnections_ & bit) != 0 && finished([this, index] { pinDisconnected(index); })) {
+      unfinishedDisconnections_ &= ~bit;
+    }
+  }
+  for (int32_t index = 0; unfinishedPins_ != 0 && index < 64; ++index) {
+    if ((unfinishedPins_ & pinBit(index)) == 0) continue;
+    const bool done = finished([this, index] {
+      if (index > rightPin && static_cast<size_t>(index) < pins_.size()) readParameter(index);
+      beforeConversion(index);
+    });
+    if (done) unfinishedPins_ &= ~pinBit(index);
+  }
+}
+
+void ConverterModule::onPinConnected(int32_t pin) {
+  // The pin's latest wiring is all that counts.
+  unfinishedConnections_ &= ~pinBit(pin);
+  unfinishedDisconnections_ &= ~pinBit(pin);
+  if (!finished([this, pin] { pinConnected(pin); })) unfinishedConnections_ |= pinBit(pin);
+}
+
+void ConverterModule::onPinDisconnected(int32_t pin) {
+  unfinishedConnections_ &= ~pinBit(pin);
+  unfinishedDisconnections_ &= ~pinBit(pin);
+  if (!finished([this, pin] { pinDisconnected(pin); })) unfinishedDisconnections_ |= pinBit(pin);
 }
 
 void ConverterModule::onPinChanged(GuiPin pin) {
   if (guard_) return;
   GuardScope scope(guard_);
   const int32_t index = pin.index();
+  if (openUnfinished_ || (unfinishedPins_ | unfinishedConnections_ | unfinishedDisconnections_) != 0) {
+    finishUnfinishedWork(index);
+  }
   if (index == passingModePin) {
     readPassingMode();
   } else if (index == leftPin) {
     lastSide = Side::Left;
   } else if (index == rightPin) {
     lastSide = Side::Right;
-  } else if (index > rightPin && static_cast<size_t>(index) < pins_.size()) {
-    readParameter(index);
   }
-  beforeConversion(index);
+  const bool taken = finished([this, index] {
+    if (index > rightPin && static_cast<size_t>(index) < pins_.size()) readParameter(index);
+    beforeConversion(index);
+  });
+  if (!taken) {
+    // Nothing is converted from what a step left half read.
+    unfinishedPins_ |= pinBit(index);
+    return;
+  }
   if (lastSide == Side::None) return;
   writeConversion(lastSide, convert(lastSide));
 }
@@ -53,13 +143,18 @@ void ConverterModule::declarePins() {
 
 std::string ConverterModule::defaultText(int32_t pin) { return pins_[static_cast<size_t>(pin)].defaultText; }
 
+// Every pin gets a default: a text that cannot be made gives way to the declared one, which needs no copy.
 void ConverterModule::writeDefaults() {
   const size_t first = options_.passingModeBeforeOtherPins ? 1 : 0;
   for (size_t index = first; index < pins_.size(); ++index) {
     const PinDeclaration& declaration = pins_[index];
     const auto pinIndex = static_cast<int32_t>(index);
     switch (declaration.dataType) {
-      case PinDataType::Text: setText(pinIndex, defaultText(pinIndex)); break;
+      case PinDataType::Text:
+        if (!finished([this, pinIndex] { setText(pinIndex, defaultText(pinIndex)); })) {
+          setText(pinIndex, declaration.defaultText);
+        }
+        break;
       case PinDataType::Float: setFloat(pinIndex, declaration.defaultFloat); break;
       default: setInt(pinIndex, declaration.defaultInt); break;
     }
@@ -109,8 +204,8 @@ void ConverterModule::writeConversion(Side changed, const Conversion& conversion
   }
 }
 
-void ConverterModule::setListChoices(int32_t pin, const std::string& text) {
-  callHost(GuiRequest::SetChoices, pin, 1000, const_cast<char*>(text.c_str()), 0.0f);
+void ConverterModule::setListChoices(int32_t pin, const char* text) {
+  callHost(GuiRequest::SetChoices, pin, 1000, const_cast<char*>(text), 0.0f);
 }
 
 }  // namespace zol

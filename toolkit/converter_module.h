@@ -169,16 +169,18 @@ struct SkeletonOptions {
   bool passingModeBeforeOtherPins = false;
 };
 
-// Sets a guard for a scope and clears it on the way out, also when the scope is left by an exception.
+// Sets a guard for a scope and puts it back as it was on the way out, also when the scope is left by
+// an exception; a scope inside another one leaves the guard set.
 class GuardScope {
 public:
-  explicit GuardScope(bool& guard) : guard_(guard) { guard_ = true; }
+  explicit GuardScope(bool& guard) : guard_(guard), before_(guard) { guard_ = true; }
   GuardScope(const GuardScope&) = delete;
   GuardScope& operator=(const GuardScope&) = delete;
-  ~GuardScope() { guard_ = false; }
+  ~GuardScope() { guard_ = before_; }
 
 private:
   bool& guard_;
+  const bool before_;
 };
 
 class ConverterModule : public GuiModuleBase {
@@ -190,24 +192,43 @@ public:
   // open sets the choices texts of the list parameters (choicesSet), clears the guard (guardCleared),
   // forgets the last side, reads the passing mode and the parameters (readParameters), and then
   // (opened) whatever the module reads last.
+  // A hook that stops on an exception (memory ran out, the host gave an answer that cannot be used)
+  // skips the hooks after it, but the guard clears and the passing mode is read all the same; the
+  // hooks from choicesSet on run again at the next pin change, before it is taken in.
   void onOpen(bool restored) final;
   // A pin change: dropped under the guard; otherwise, under the guard, the passing mode, the side or
   // the parameter (readParameter) is taken in, then (beforeConversion) the side that changed last is
   // converted and written as the passing mode prescribes.
+  // When readParameter or beforeConversion stops on an exception nothing is converted; both run again
+  // for that pin at the next pin change, before it is taken in.
   void onPinChanged(GuiPin pin) final;
-  void onPinConnected(int32_t) override {}
-  void onPinDisconnected(int32_t) override {}
+  // A wire added to or taken from a pin: what the module does then (pinConnected, pinDisconnected).
+  // When that stops on an exception it runs again at the next pin change, unless the pin's wire
+  // changed again in between.
+  void onPinConnected(int32_t pin) final;
+  void onPinDisconnected(int32_t pin) final;
 
 protected:
-  // Typed pin access by index; every call is one host request.
+  // Typed pin access by index; every call is one host request. While work left unfinished runs late
+  // (before a pin change is taken in), writes to the pin that is changing are dropped: the value the
+  // user just gave it wins over what that work would have written earlier.
   int32_t getInt(int32_t pin) { return this->pin(pin).getInt(); }
-  void setInt(int32_t pin, int32_t value) { this->pin(pin).setInt(value); }
+  void setInt(int32_t pin, int32_t value) {
+    if (pin != latePin_) this->pin(pin).setInt(value);
+  }
   float getFloat(int32_t pin) { return this->pin(pin).getFloat(); }
-  void setFloat(int32_t pin, float value) { this->pin(pin).setFloat(value); }
+  void setFloat(int32_t pin, float value) {
+    if (pin != latePin_) this->pin(pin).setFloat(value);
+  }
   bool getBool(int32_t pin) { return getInt(pin) != 0; }
   void setBool(int32_t pin, bool value) { setInt(pin, value ? 1 : 0); }
+  // Empty for a pin the host does not hold; throws UnusableHostAnswer when the host gives no text.
   std::string getText(int32_t pin) { return this->pin(pin).getText(); }
-  void setText(int32_t pin, const std::string& text) { this->pin(pin).setText(text); }
+  void setText(int32_t pin, const std::string& text) { setText(pin, text.c_str()); }
+  // Texts the module holds as constants go out as they are, without a copy that could fail.
+  void setText(int32_t pin, const char* text) {
+    if (pin != latePin_) this->pin(pin).setText(text);
+  }
   // The choices text of a list pin, through 1000-character buffers: at most 999 bytes.
   std::string getListChoices(int32_t pin);
   // The same text; cut tells whether the host's text did not fit whole, so that a caller can drop
@@ -215,13 +236,15 @@ protected:
   std::string getListChoices(int32_t pin, bool& cut);
   // The choices text of a list pin, however long.
   std::string getListChoicesUnlimited(int32_t pin);
-  void setListChoices(int32_t pin, const std::string& text);
+  void setListChoices(int32_t pin, const std::string& text) { setListChoices(pin, text.c_str()); }
+  void setListChoices(int32_t pin, const char* text);
   void writeValue(int32_t pin, const PinValue& value);
 
   // Hooks of the open, in the order they run.
   // Before anything else: forget what a previous open left.
   virtual void opening() {}
   // A new module writes the default of each pin; the text of a text pin, by default its declared one.
+  // When this stops on an exception, the declared text is written.
   virtual std::string defaultText(int32_t pin);
   // After the choices texts are set; a new module's guard still holds, so its writes are not reported.
   virtual void choicesSet() {}
@@ -239,6 +262,10 @@ protected:
   virtual void beforeConversion(int32_t /*changedPin*/) {}
   // Reads the side that changed from the host and converts it.
   virtual Conversion convert(Side changed) = 0;
+
+  // Wiring, outside the pin change: by default nothing.
+  virtual void pinConnected(int32_t) {}
+  virtual void pinDisconnected(int32_t) {}
 
   std::span<const PinDeclaration> pins() const { return pins_; }
   // True while the converter writes pins itself and drops the host's reports of those writes.
@@ -264,6 +291,8 @@ private:
   // Reads the passing mode and works out, once for every event until it changes, which writes a
   // change on either side makes and in which order.
   void readPassingMode();
+  // Runs again what an open or a pin change left unfinished, before changedPin is taken in.
+  void finishUnfinishedWork(int32_t changedPin);
   // Writes a conversion of the side that changed as the passing mode prescribes.
   void writeConversion(Side changed, const Conversion& conversion);
   std::string readListChoices(int32_t pin, bool* cut);
@@ -274,6 +303,14 @@ private:
   bool guard_ = false;
   Side lastSide = Side::None;
   std::array<WriteOrder, 2> writeOrders_{};  // by the side that changed: Left, Right
+  // What an exception left unfinished: the reading hooks of the open; the reading steps of the pin
+  // changes, the connections and the disconnections of the pins with these indices (one bit each).
+  bool openUnfinished_ = false;
+  uint64_t unfinishedPins_ = 0;
+  uint64_t unfinishedConnections_ = 0;
+  uint64_t unfinishedDisconnections_ = 0;
+  // While that work runs late: the pin whose change is about to be taken in; -1 otherwise.
+  int32_t latePin_ = -1;
 };
 
 }  // namespace zol

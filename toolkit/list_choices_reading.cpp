@@ -1,6 +1,7 @@
 // Reading the choices text of a list pin, apart from the rest of the skeleton: it converts the
 // host's wide text to the ANSI code page, which only the list converters need, so the other
 // Windows modules link neither this nor the conversion.
+#include <algorithm>
 #include <array>
 
 #include "ansi_text.h"
@@ -16,7 +17,9 @@ std::string ConverterModule::readListChoices(int32_t pin, bool* cut) {
   constexpr int32_t capacity = 1000;
   std::array<WideChar, capacity> wide{};
   callHost(GuiRequest::GetChoices, pin, capacity, wide.data(), 0.0f);
-  wide.back() = u'\0';  // whatever the host wrote, the text ends inside the buffer
+  // A text longer than the buffer comes back cut, with its terminator; one without a terminator is
+  // not a text at all.
+  if (std::find(wide.begin(), wide.end(), u'\0') == wide.end()) throw UnusableHostAnswer();
   const std::u16string_view text(wide.data());
   std::array<char, capacity> narrow{};
   const size_t length = wideToAnsi(text, narrow.data(), narrow.size());
@@ -25,7 +28,10 @@ std::string ConverterModule::readListChoices(int32_t pin, bool* cut) {
     // host holds more than it could take.
     *cut = length < wideToAnsi(text).size();
     if (!*cut && text.size() == static_cast<size_t>(capacity) - 1) {
-      *cut = callHost(GuiRequest::GetChoices, pin, 0, nullptr, 0.0f) > capacity;
+      const intptr_t needed = callHost(GuiRequest::GetChoices, pin, 0, nullptr, 0.0f);
+      // The host just gave this pin's text: no length, or none with room for the terminator, is an answer.
+      if (needed <= 0) throw UnusableHostAnswer();
+      *cut = needed > capacity;
     }
   }
   return std::string(narrow.data(), length);

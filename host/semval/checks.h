@@ -11,7 +11,8 @@
 
 namespace zol::semval {
 
-enum class Outcome { Passed, Failed, Crashed, Hung };
+// Skipped: the check cannot run on this build (it says why); it does not fail the module.
+enum class Outcome { Passed, Failed, Crashed, Hung, Skipped };
 const char* outcomeName(Outcome outcome);
 
 struct CheckResult {
@@ -32,6 +33,9 @@ std::optional<CheckResult> deserializeResult(const std::string& text);
 struct Settings {
   uint64_t seed = 1;
   int strictness = 3;  // 1 to 5: how many objects, sequences and values
+  // The fault checks: only this scenario and injection point ("3:17", "2:GetText#4=null"), to repeat
+  // one failure. Empty: every one.
+  std::string point;
 };
 
 // How many of everything each strictness runs.
@@ -45,6 +49,7 @@ struct Counts {
   int olderPatchSequences;  // per shortened pin set
   bool everyModeAndSide;    // hostile values in every passing mode from both sides, not in rotation
   bool longByteRepeats;     // every byte value also as a 1000-byte text
+  int faultPoints;          // injection points per scenario of the fault checks, spread evenly; 0: every one
 };
 Counts countsFor(int strictness);
 
@@ -52,17 +57,22 @@ struct CheckDefinition {
   const char* name;
   const char* summary;
   CheckResult (*run)(const std::string& modulePath, const Settings& settings);
-  // Runs a recorded scenario the way the check runs its scenarios, so that a crash can be repeated
-  // with fewer events. Null for checks without scenarios.
-  void (*replay)(const std::string& modulePath, const Scenario& scenario, const Settings& settings);
+  // The check runs its scenarios through the ScenarioRunner, so that a crash repeats by running the
+  // recorded scenario again, and can be shown with fewer events.
+  bool runsScenarios;
 };
 
 const std::vector<CheckDefinition>& checkCatalogue();
 const CheckDefinition* findCheck(const std::string& name);
 // Names the check about to run, for the instructions to repeat a failure.
 void setRunningCheck(const std::string& name);
+const std::string& runningCheck();
 
-// Describes a scenario as the numbered lines of a report.
-std::vector<std::string> describeScenario(const Scenario& scenario, const std::string& start);
+// "seed 7 (repeat with: semval PATH --seed 7 --strictness 3 --check NAME [--point POINT])"
+std::string repeatInstructions(const std::string& modulePath, const Settings& settings, const std::string& check,
+                               const std::string& point = std::string());
+
+// Runs a recorded scenario as the checks run theirs, in a new stand-in host.
+void replayScenario(const std::string& modulePath, const Scenario& scenario);
 
 }  // namespace zol::semval

@@ -59,6 +59,7 @@ ChildRun runInChild(const std::function<std::string()>& body, double timeoutSeco
     progress->eventIndex = -1;
     progress->scenarioSize = 0;
     progress->step[0] = '\0';
+    progress->point[0] = '\0';
   }
   std::fflush(stdout);
   std::fflush(stderr);
@@ -145,18 +146,14 @@ std::string whereItStood() {
   if (progress == nullptr) return std::string();
   std::string text;
   if (progress->step[0] != '\0') text += "; while " + std::string(progress->step);
-  if (progress->scenarioSize != 0) {
-    text +=
-        progress->eventIndex < 0 ? "; at the module's open" : "; at event " + std::to_string(progress->eventIndex + 1);
-  }
-  return text;
+  return text + whereInScenario(*progress);
 }
 
 // A child that runs a scenario the check's way and says nothing more: only whether it survives matters.
-bool crashes(const Job& job, const Scenario& scenario, const Settings& settings, double timeoutSeconds) {
+bool crashes(const Job& job, const Scenario& scenario, double timeoutSeconds) {
   const ChildRun trial = runInChild(
       [&] {
-        job.check->replay(job.modulePath, scenario, settings);
+        replayScenario(job.modulePath, scenario);
         return std::string("survived");
       },
       timeoutSeconds, false);
@@ -171,13 +168,13 @@ void explainCrash(const Job& job, const IsolationOptions& options, const ChildRu
   if (!summary.empty()) result.details += " [" + summary + "]";
   result.details += whereItStood();
   const ProgressRecord* progress = sharedProgress();
-  if (progress == nullptr || job.check->replay == nullptr) return;
+  if (progress == nullptr || !job.check->runsScenarios) return;
   auto scenario = recordedScenario(*progress, true);
   if (!scenario) return;
+  const std::string point = progress->point;
   const double trialTimeout = std::min(options.timeoutSeconds, 30.0);
-  const Settings& settings = options.settings;
-  if (!crashes(job, *scenario, settings, trialTimeout)) {
-    result.sequence = describeScenario(*scenario, "a new module is opened");
+  if (!crashes(job, *scenario, trialTimeout)) {
+    result.sequence = describeScenario(*scenario);
     result.notes.push_back("the events up to the crash did not crash again on their own; shown as recorded");
     return;
   }
@@ -186,13 +183,11 @@ void explainCrash(const Job& job, const IsolationOptions& options, const ChildRu
       scenario->events,
       [&](const std::vector<Event>& events) {
         if (std::chrono::steady_clock::now() - started > std::chrono::seconds(90)) return false;
-        return crashes(job, Scenario{scenario->reportMode, events}, settings, trialTimeout);
+        return crashes(job, withEvents(*scenario, events), trialTimeout);
       },
       400);
-  result.details += "; seed " + std::to_string(settings.seed) + " (repeat with --seed " +
-                    std::to_string(settings.seed) + " --strictness " + std::to_string(settings.strictness) +
-                    " --check " + job.check->name + ")";
-  result.sequence = describeScenario(*scenario, "a new module is opened");
+  result.details += "; " + repeatInstructions(job.modulePath, options.settings, job.check->name, point);
+  result.sequence = describeScenario(*scenario);
 }
 
 }  // namespace

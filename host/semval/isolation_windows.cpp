@@ -81,7 +81,9 @@ void sendCrash(unsigned long code) {
       std::snprintf(numbers, sizeof(numbers), "crash %08lx %ld ", code, static_cast<long>(record.eventIndex));
   put(protocolMark, sizeof(protocolMark) - 1);
   put(numbers, static_cast<size_t>(length));
-  putHex(record.step, std::strlen(record.step));
+  putHex(record.step, strnlen(record.step, sizeof(record.step)));
+  put(" ", 1);
+  putHex(record.point, strnlen(record.point, sizeof(record.point)));
   put(" ", 1);
   putHex(record.scenario, record.scenarioSize <= sizeof(record.scenario) ? record.scenarioSize : 0);
   put("\n", 1);
@@ -139,7 +141,8 @@ void runChild(const std::vector<Job>& jobs, const std::vector<size_t>& indices, 
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, sizeof(self));
   std::string command = quoted(self) + " " + childMarker + " " + quoted(jobs[indices[0]].modulePath) + " " +
-                        std::to_string(options.settings.seed) + " " + std::to_string(options.settings.strictness);
+                        std::to_string(options.settings.seed) + " " + std::to_string(options.settings.strictness) +
+                        " " + quoted("point=" + options.settings.point);
   for (const size_t index : indices) command += std::string(" ") + jobs[index].check->name;
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -184,17 +187,22 @@ void runChild(const std::vector<Job>& jobs, const std::vector<size_t>& indices, 
         onResult(report.running, std::move(*result));
       }
     } else if (body.compare(0, 6, "crash ") == 0) {
-      // crash CODE EVENT STEP SCENARIO
+      // crash CODE EVENT STEP POINT SCENARIO, each of the last three in hex and perhaps empty
       report.crashReported = true;
       char* end = nullptr;
       report.crashCode = std::strtoul(body.c_str() + 6, &end, 16);
       report.crashProgress.eventIndex = static_cast<int32_t>(std::strtol(end, &end, 10));
-      std::string rest = end != nullptr ? std::string(end) : std::string();
-      while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-      const size_t space = rest.find(' ');
-      const std::string step = fromHex(rest.substr(0, space));
-      const std::string scenario = space == std::string::npos ? std::string() : fromHex(rest.substr(space + 1));
+      std::string rest = end != nullptr && *end == ' ' ? std::string(end + 1) : std::string();
+      std::string fields[3];
+      for (int field = 0; field < 3; ++field) {
+        const size_t space = field < 2 ? rest.find(' ') : std::string::npos;
+        fields[field] = fromHex(rest.substr(0, space));
+        rest = space == std::string::npos ? std::string() : rest.substr(space + 1);
+      }
+      const std::string& step = fields[0];
+      const std::string& scenario = fields[2];
       std::strncpy(report.crashProgress.step, step.c_str(), sizeof(report.crashProgress.step) - 1);
+      std::strncpy(report.crashProgress.point, fields[1].c_str(), sizeof(report.crashProgress.point) - 1);
       if (scenario.size() <= sizeof(report.crashProgress.scenario)) {
         std::memcpy(report.crashProgress.scenario, scenario.data(), scenario.size());
         report.crashProgress.scenarioSize = static_cast<uint32_t>(scenario.size());
@@ -253,16 +261,11 @@ CheckResult failedChild(const Job& job, const ChildReport& report, const Isolati
   if (report.crashReported) {
     const ProgressRecord& progress = report.crashProgress;
     if (progress.step[0] != '\0') result.details += "; while " + std::string(progress.step);
-    if (progress.scenarioSize != 0) {
-      result.details +=
-          progress.eventIndex < 0 ? "; at the module's open" : "; at event " + std::to_string(progress.eventIndex + 1);
-      if (auto scenario = recordedScenario(progress, true)) {
-        result.details += "; seed " + std::to_string(options.settings.seed) + " (repeat with --seed " +
-                          std::to_string(options.settings.seed) + " --strictness " +
-                          std::to_string(options.settings.strictness) + " --check " + job.check->name + ")";
-        result.sequence = describeScenario(*scenario, "a new module is opened");
-        result.notes.push_back("the events up to the crash, not shortened on this target");
-      }
+    result.details += whereInScenario(progress);
+    if (auto scenario = recordedScenario(progress, true); scenario && job.check->runsScenarios) {
+      result.details += "; " + repeatInstructions(job.modulePath, options.settings, job.check->name, progress.point);
+      result.sequence = describeScenario(*scenario);
+      result.notes.push_back("the events up to the crash, not shortened on this target");
     }
   }
   return result;
@@ -311,8 +314,8 @@ void runIsolated(const std::vector<Job>& jobs, const IsolationOptions& options,
 }
 
 int runChildProcess(int argc, char** argv) {
-  // semval --semval-child MODULE SEED STRICTNESS CHECK...
-  if (argc < 6) return 2;
+  // semval --semval-child MODULE SEED STRICTNESS point=POINT CHECK...
+  if (argc < 7) return 2;
   protocolOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(&crashFilter);
@@ -320,7 +323,9 @@ int runChildProcess(int argc, char** argv) {
   Settings settings;
   settings.seed = std::strtoull(argv[3], nullptr, 10);
   settings.strictness = std::atoi(argv[4]);
-  for (int i = 5; i < argc; ++i) {
+  const std::string point = argv[5];
+  if (point.rfind("point=", 0) == 0) settings.point = point.substr(6);
+  for (int i = 6; i < argc; ++i) {
     const CheckDefinition* check = findCheck(argv[i]);
     if (check == nullptr) continue;
     writeLine(std::string("begin ") + check->name);

@@ -24,6 +24,13 @@ void reportStep(const std::string& step) {
   record.step[length] = '\0';
 }
 
+void reportPoint(const std::string& point) {
+  ProgressRecord& record = progressRecord();
+  const size_t length = point.size() < sizeof(record.point) - 1 ? point.size() : sizeof(record.point) - 1;
+  std::memcpy(record.point, point.data(), length);
+  record.point[length] = '\0';
+}
+
 void reportScenario(const Scenario& scenario) {
   ProgressRecord& record = progressRecord();
   // A scenario too long for the record keeps as many events as fit; a crash past them is reported
@@ -46,6 +53,7 @@ void clearProgress() {
   record.eventIndex = -1;
   record.scenarioSize = 0;
   record.step[0] = '\0';
+  record.point[0] = '\0';
 }
 
 std::optional<Scenario> recordedScenario(const ProgressRecord& record, bool throughRunningEvent) {
@@ -53,11 +61,27 @@ std::optional<Scenario> recordedScenario(const ProgressRecord& record, bool thro
   auto scenario = deserializeScenario(std::string(record.scenario, record.scenarioSize));
   if (!scenario) return std::nullopt;
   if (throughRunningEvent) {
-    const size_t keep = record.eventIndex < 0 ? 0 : static_cast<size_t>(record.eventIndex) + 1;
+    size_t keep = record.eventIndex < 0 ? 0 : static_cast<size_t>(record.eventIndex) + 1;
+    // Past the events, a scenario with a repeat was running them again: all of them are needed.
+    if (keep > scenario->events.size() && scenario->fault.repeat) keep = scenario->events.size();
     if (keep > scenario->events.size()) return std::nullopt;  // the running event was not recorded
     scenario->events.resize(keep);
   }
   return scenario;
+}
+
+std::string whereInScenario(const ProgressRecord& record) {
+  if (record.scenarioSize == 0) return std::string();
+  if (record.eventIndex < 0) return "; at the module's open";
+  const auto scenario = recordedScenario(record, false);
+  const auto index = static_cast<size_t>(record.eventIndex);
+  if (scenario && scenario->fault.repeat && index == scenario->events.size()) {
+    return "; while every control was touched again after the faulted run";
+  }
+  if (scenario && scenario->fault.repeat && index > scenario->events.size()) {
+    return "; at event " + std::to_string(index - scenario->events.size()) + " of the repeat without faults";
+  }
+  return "; at event " + std::to_string(index + 1);
 }
 
 }  // namespace zol::semval

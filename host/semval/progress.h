@@ -14,6 +14,7 @@ struct ProgressRecord {
   int32_t eventIndex = -1;  // the event running, -1 before the first (the open)
   uint32_t scenarioSize = 0;
   char step[512] = {};
+  char point[64] = {};  // the fault checks' injection point running ("3:17"), for --point
   char scenario[1 << 17] = {};
 };
 
@@ -23,11 +24,15 @@ ProgressRecord& progressRecord();
 void useProgressRecord(ProgressRecord* record);
 
 void reportStep(const std::string& step);
+void reportPoint(const std::string& point);
 void reportScenario(const Scenario& scenario);
 void reportEvent(int32_t index);
 void clearProgress();
 
 // The scenario recorded, cut after the running event, or nothing when none was recorded.
 std::optional<Scenario> recordedScenario(const ProgressRecord& record, bool throughRunningEvent);
+// "; at the module's open", "; at event 3", "; at event 2 of the repeat without faults"; empty when no
+// scenario was recorded.
+std::string whereInScenario(const ProgressRecord& record);
 
 }  // namespace zol::semval

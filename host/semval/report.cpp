@@ -39,8 +39,9 @@ std::string jsonList(const std::vector<std::string>& items, const std::string& i
 }  // namespace
 
 bool ModuleReport::passed() const {
-  return std::all_of(checks.begin(), checks.end(),
-                     [](const CheckResult& check) { return check.outcome == Outcome::Passed; });
+  return std::all_of(checks.begin(), checks.end(), [](const CheckResult& check) {
+    return check.outcome == Outcome::Passed || check.outcome == Outcome::Skipped;
+  });
 }
 
 void printModuleTable(std::ostream& out, const ModuleReport& module, bool verbose) {
@@ -51,21 +52,23 @@ void printModuleTable(std::ostream& out, const ModuleReport& module, bool verbos
       << "  " << std::setw(7) << "result"
       << "  " << std::setw(7) << "seconds"
       << "  details\n";
-  int counts[4] = {0, 0, 0, 0};
+  int counts[5] = {0, 0, 0, 0, 0};
   for (const CheckResult& check : module.checks) {
     ++counts[static_cast<int>(check.outcome)];
     char seconds[32];
     std::snprintf(seconds, sizeof(seconds), "%.2f", check.seconds);
     out << "  " << std::left << std::setw(static_cast<int>(width)) << check.check << "  " << std::setw(7)
         << outcomeName(check.outcome) << "  " << std::setw(7) << seconds << "  " << check.details << "\n";
-    const bool passed = check.outcome == Outcome::Passed;
+    const bool passed = check.outcome == Outcome::Passed || check.outcome == Outcome::Skipped;
     for (const std::string& line : check.sequence) out << "      " << line << "\n";
     if (!passed || verbose) {
       for (const std::string& line : check.notes) out << "      note: " << line << "\n";
     }
   }
   out << "  " << counts[0] << " passed, " << counts[1] << " failed, " << counts[2] << " crashed, " << counts[3]
-      << " hung\n\n";
+      << " hung";
+  if (counts[4] > 0) out << ", " << counts[4] << " skipped";
+  out << "\n\n";
 }
 
 std::string toJson(const std::vector<ModuleReport>& modules, const Settings& settings) {

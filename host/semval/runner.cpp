@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <set>
 #include <stdexcept>
 
+#include "module_calls.h"
 #include "pin_values.h"
 #include "progress.h"
 #include "protocol.h"
@@ -33,8 +35,11 @@ public:
     heldAtOpen_ = heldPins;
     registered_ = 0;
     inOpen_ = true;
+    toldPinMissing_ = false;
   }
   void opened() { inOpen_ = false; }
+  // From now on the events run again, without faults.
+  void repeating() { repeating_ = true; }
 
   void scan(int32_t eventIndex, std::vector<Write>& writes) {
     const auto& transcript = host_.transcript();
@@ -60,7 +65,7 @@ public:
   }
 
   void violate(int32_t eventIndex, const std::string& rule, const std::string& detail) {
-    if (!trace_.violation) trace_.violation = Violation{eventIndex, rule, detail};
+    if (!trace_.violation) trace_.violation = Violation{eventIndex, rule, detail, repeating_};
   }
 
   void note(const std::string& text) {
@@ -91,7 +96,9 @@ private:
                   std::to_string(declared - 1));
       return;
     }
-    const bool held = entry.result != -1;
+    // A failing host's -1 is a lie about a pin it holds, which the module may take for an older patch.
+    const bool held = entry.injected || entry.result != -1;
+    if (entry.injected && entry.result == -1 && inOpen_) toldPinMissing_ = true;
     if (!held) {
       if (kind_ == OpenKind::OlderPatch) {
         note(std::string(isWriteRequest(opcode) ? "writes " : "reads ") + pinText +
@@ -155,7 +162,7 @@ private:
     }
     const int32_t position = (kind_ == OpenKind::New ? 0 : heldAtOpen_) + registered_;
     ++registered_;
-    if (kind_ == OpenKind::Restored) {
+    if (kind_ == OpenKind::Restored && !toldPinMissing_) {
       violate(eventIndex, "pins declared at a restored open", what + " although the host holds all its pins");
       return;
     }
@@ -163,6 +170,10 @@ private:
                          profile_.pins[static_cast<size_t>(position)].dataType == entry.index &&
                          profile_.pins[static_cast<size_t>(position)].direction == entry.value &&
                          profile_.pins[static_cast<size_t>(position)].name == entry.text;
+    if (!matches && toldPinMissing_ && declaresSomewhere(entry)) {
+      note(what + " lands as pin " + std::to_string(position) + " after the host answered -1 for a pin it holds");
+      return;
+    }
     if (!matches && kind_ == OpenKind::OlderPatch && declaresSomewhere(entry)) {
       // A pin set shorter than any the module was ever saved with: the pin it adds lands elsewhere.
       note(what + " lands as pin " + std::to_string(position) + " when opened from " + std::to_string(heldAtOpen_) +
@@ -194,6 +205,8 @@ private:
   int32_t heldAtOpen_ = 0;
   int32_t registered_ = 0;
   bool inOpen_ = false;
+  bool toldPinMissing_ = false;  // in this open the failing host answered -1 for a pin it holds
+  bool repeating_ = false;
   std::set<std::string> notes_;
 };
 
@@ -216,86 +229,244 @@ std::string describeWrites(const std::vector<Write>& writes, size_t limit) {
   return text;
 }
 
-Trace ScenarioRunner::run(const Scenario& scenario, const RunOptions& options) const {
-  Trace trace;
-  host::Host host(scenario.reportMode);
-  host.maxDepth = reportNestingLimit;
-  ConductMonitor monitor(host, profile_, trace);
-  trace.writes.resize(scenario.events.size() + 1);
-  int32_t index = -1;
-  try {
-    reportEvent(-1);
-    if (options.restoreFrom) {
-      monitor.opening(kindFor(options.restoreFrom->size(), profile_),
-                      static_cast<int32_t>(options.restoreFrom->size()));
-      monitor.module_ = &host.restore(library_, *options.restoreFrom);
-    } else {
-      monitor.opening(OpenKind::New, 0);
-      monitor.module_ = &host.add(library_);
-    }
-    monitor.scan(-1, trace.writes[0]);
-    monitor.opened();
-    for (const Event& event : scenario.events) {
-      if (trace.violation && !options.continueAfterViolation) break;
-      ++index;
-      reportEvent(index);
-      host::Module& module = *monitor.module_;
-      std::vector<Write>& writes = trace.writes[static_cast<size_t>(index) + 1];
-      const bool held = module.holdsPin(event.pin);
-      switch (event.kind) {
-        case EventKind::SetInt:
-          if (held) module.setInt(event.pin, event.number);
-          break;
-        case EventKind::SetFloat:
-          if (held) module.setFloat(event.pin, std::bit_cast<float>(event.bits));
-          break;
-        case EventKind::SetText:
-          if (held) module.setText(event.pin, makeText(event.text));
-          break;
-        case EventKind::Report:
-          if (held) module.dispatch(code(GuiOpcode::PinChanged), event.pin);
-          break;
-        case EventKind::ConnectList:
-          if (held) module.connectList(event.pin, makeWideText(event.text), event.number);
-          break;
-        case EventKind::ChangeChoices:
-          if (held) module.changeConnectedChoices(event.pin, makeText(event.text));
-          break;
-        case EventKind::Disconnect:
-          if (held) module.disconnect(event.pin);
-          break;
-        case EventKind::SetReportMode:
-          host.reportMode = static_cast<host::ReportMode>(static_cast<uint32_t>(event.number) % 3);
-          break;
-        case EventKind::Reopen:
-        case EventKind::ReopenTruncated: {
-          std::vector<host::SavedPin> saved = module.savePins();
-          if (event.kind == EventKind::ReopenTruncated && event.number >= 0 &&
-              static_cast<size_t>(event.number) < saved.size()) {
-            saved.resize(static_cast<size_t>(event.number));
-          }
-          module.close();
-          monitor.scan(index, writes);
-          monitor.opening(kindFor(saved.size(), profile_), static_cast<int32_t>(saved.size()));
-          monitor.module_ = &host.restore(library_, saved);
-          monitor.scan(index, writes);
-          monitor.opened();
-          break;
-        }
-        case EventKind::RawDispatch:
-          // Opening and closing are the host's own business; everything else may be sent at any time.
-          if (event.number != code(GuiOpcode::Open) && event.number != code(GuiOpcode::Close)) {
-            module.dispatch(event.number, event.pin, static_cast<int32_t>(event.bits));
-          }
-          break;
+namespace {
+
+host::FailingAnswer failingAnswerOf(FailedAnswer answer) {
+  switch (answer) {
+    case FailedAnswer::MinusOne: return {-1, false};
+    case FailedAnswer::Null:
+    case FailedAnswer::Zero: return {0, false};
+    case FailedAnswer::MostNegative: return {static_cast<intptr_t>(INT32_MIN), false};
+    case FailedAnswer::TwoTo31: return {static_cast<intptr_t>(int64_t{1} << 31), false};
+    case FailedAnswer::TwoTo33: return {static_cast<intptr_t>(int64_t{1} << 33), false};
+    case FailedAnswer::Unterminated: return {0, true};
+  }
+  return {};
+}
+
+// The failing host of a scenario: records every request it could fail and fails the one the fault names.
+class RequestFailer final : public host::RequestFaults {
+public:
+  RequestFailer(const Fault& fault, std::vector<FailableRequest>& seen) : fault_(fault), seen_(seen) {}
+
+  std::optional<host::FailingAnswer> failingAnswer(const host::AnsweredRequest& request) override {
+    if (stopped_) return std::nullopt;
+    const bool asksLength = request.opcode == code(GuiRequest::GetChoices) && (request.value <= 0 || !request.buffer);
+    seen_.push_back({request.opcode, request.pin, asksLength});
+    if (fault_.kind != Fault::Kind::Request || request.opcode != fault_.request) return std::nullopt;
+    if (++occurrences_ != fault_.occurrence) return std::nullopt;
+    struck_ = true;
+    return failingAnswerOf(fault_.answer);
+  }
+
+  bool struck() const { return struck_; }
+  void stop() { stopped_ = true; }
+
+private:
+  const Fault& fault_;
+  std::vector<FailableRequest>& seen_;
+  uint32_t occurrences_ = 0;
+  bool struck_ = false;
+  bool stopped_ = false;
+};
+
+// Runs one event on the module that the monitor watches; a reopen replaces that module. Keeps the
+// pins wired to a list control.
+void runEvent(host::Host& host, const host::Library& library, const ModuleProfile& profile, ConductMonitor& monitor,
+              const Event& event, int32_t index, std::vector<Write>& writes, std::set<int32_t>& wired) {
+  host::Module& module = *monitor.module_;
+  const bool held = module.holdsPin(event.pin);
+  if (held && event.kind == EventKind::ConnectList) wired.insert(event.pin);
+  if (held && event.kind == EventKind::Disconnect) wired.erase(event.pin);
+  if (event.kind == EventKind::Reopen || event.kind == EventKind::ReopenTruncated) wired.clear();
+  switch (event.kind) {
+    case EventKind::SetInt:
+      if (held) module.setInt(event.pin, event.number);
+      break;
+    case EventKind::SetFloat:
+      if (held) module.setFloat(event.pin, std::bit_cast<float>(event.bits));
+      break;
+    case EventKind::SetText:
+      if (held) module.setText(event.pin, makeText(event.text));
+      break;
+    case EventKind::Report:
+      if (held) module.dispatch(code(GuiOpcode::PinChanged), event.pin);
+      break;
+    case EventKind::ConnectList:
+      if (held) module.connectList(event.pin, makeWideText(event.text), event.number);
+      break;
+    case EventKind::ChangeChoices:
+      if (held) module.changeConnectedChoices(event.pin, makeText(event.text));
+      break;
+    case EventKind::Disconnect:
+      if (held) module.disconnect(event.pin);
+      break;
+    case EventKind::SetReportMode:
+      host.reportMode = static_cast<host::ReportMode>(static_cast<uint32_t>(event.number) % 3);
+      break;
+    case EventKind::Reopen:
+    case EventKind::ReopenTruncated: {
+      std::vector<host::SavedPin> saved = module.savePins();
+      if (event.kind == EventKind::ReopenTruncated && event.number >= 0 &&
+          static_cast<size_t>(event.number) < saved.size()) {
+        saved.resize(static_cast<size_t>(event.number));
       }
+      module.close();
       monitor.scan(index, writes);
+      monitor.opening(kindFor(saved.size(), profile), static_cast<int32_t>(saved.size()));
+      monitor.module_ = &host.restore(library, saved);
+      monitor.scan(index, writes);
+      monitor.opened();
+      break;
     }
-    trace.finalPins = monitor.module_->savePins();
-  } catch (const std::exception& error) {
-    monitor.violate(index, "host refused", error.what());
+    case EventKind::RawDispatch:
+      // Opening and closing are the host's own business; everything else may be sent at any time.
+      if (event.number != code(GuiOpcode::Open) && event.number != code(GuiOpcode::Close)) {
+        module.dispatch(event.number, event.pin, static_cast<int32_t>(event.bits));
+      }
+      break;
+  }
+  monitor.scan(index, writes);
+}
+
+// The host holds again what it held before the event, but what the event itself gave its pin: the
+// module's writes during the event are lost.
+void loseWrites(host::Module& module, const Event& event, const std::vector<host::SavedPin>& before) {
+  if (event.kind == EventKind::Reopen || event.kind == EventKind::ReopenTruncated) return;
+  std::vector<host::SavedPin> held = before;
+  const std::vector<host::SavedPin> after = module.savePins();
+  const bool givesPin = event.kind == EventKind::SetInt || event.kind == EventKind::SetFloat ||
+                        event.kind == EventKind::SetText || event.kind == EventKind::ConnectList ||
+                        event.kind == EventKind::ChangeChoices || event.kind == EventKind::Disconnect;
+  const auto pin = static_cast<size_t>(event.pin);
+  if (givesPin && pin < held.size() && pin < after.size()) held[pin] = after[pin];
+  module.overwritePins(held);
+}
+
+// The author touches every control again: every wired list is wired anew and every pin reported
+// changed, the passing mode first and the two sides last, so that the module reads all it keeps again.
+void touchEveryControl(host::Module& module, ConductMonitor& monitor, const std::set<int32_t>& wired,
+                       std::vector<Write>& writes) {
+  for (const int32_t pin : wired) {
+    if (module.holdsPin(pin)) module.dispatch(code(GuiOpcode::PinConnected), pin);
+  }
+  std::vector<int32_t> order;
+  if (module.holdsPin(0)) order.push_back(0);
+  for (int32_t pin = 3; pin < module.pinCount(); ++pin) order.push_back(pin);
+  for (const int32_t pin : {1, 2}) {
+    if (module.holdsPin(pin)) order.push_back(pin);
+  }
+  for (const int32_t pin : order) module.dispatch(code(GuiOpcode::PinChanged), pin);
+  monitor.scan(-1, writes);
+}
+
+}  // namespace
+
+Trace ScenarioRunner::run(const Scenario& scenario) const {
+  reportScenario(scenario);
+  Trace trace;
+  if (scenario.fault.repeat) {
+    // The values that the run without the fault leaves, for the host to hold before the repeat.
+    Scenario faultFree = scenario;
+    faultFree.fault = Fault{};
+    Trace reference;
+    runOnce(faultFree, reference, nullptr);
+    runOnce(scenario, trace, &reference.finalPins);
+  } else {
+    runOnce(scenario, trace, nullptr);
   }
   return trace;
+}
+
+void ScenarioRunner::runOnce(const Scenario& scenario, Trace& trace,
+                             const std::vector<host::SavedPin>* faultFreePins) const {
+  AllocationWatch* watch = allocationWatch();
+  const Fault& fault = scenario.fault;
+  trace.allocationsWatched = watch != nullptr;
+  trace.writes.resize(scenario.events.size() + 1);
+  if (fault.kind == Fault::Kind::Allocation && watch == nullptr) {
+    trace.violation = Violation{-1, "no allocation watch", "this program cannot make the modules' allocations fail"};
+    return;
+  }
+  const int64_t exceptionsBefore = host::callsEndedByException();
+  if (watch != nullptr) watch->begin(fault.kind == Fault::Kind::Allocation ? fault.allocation : 0);
+  {
+    host::Host host(scenario.reportMode);
+    host.maxDepth = reportNestingLimit;
+    RequestFailer failer(fault, trace.requests);
+    host.requestFaults = &failer;
+    ConductMonitor monitor(host, profile_, trace);
+    const auto struck = [&] { return failer.struck() || (watch != nullptr && watch->tally().failed); };
+    int32_t index = -1;
+    bool repeating = false;
+    std::set<int32_t> wired;
+    try {
+      reportEvent(-1);
+      if (scenario.start.kind == Start::Kind::Restored) {
+        std::vector<host::SavedPin> pins = profile_.defaults;
+        if (scenario.start.pinCount >= 0 && static_cast<size_t>(scenario.start.pinCount) < pins.size()) {
+          pins.resize(static_cast<size_t>(scenario.start.pinCount));
+        }
+        monitor.opening(kindFor(pins.size(), profile_), static_cast<int32_t>(pins.size()));
+        monitor.module_ = &host.restore(library_, pins);
+      } else {
+        monitor.opening(OpenKind::New, 0);
+        monitor.module_ = &host.add(library_);
+      }
+      monitor.scan(-1, trace.writes[0]);
+      monitor.opened();
+      if (struck()) trace.faultEvent = -1;
+      for (const Event& event : scenario.events) {
+        if (trace.violation) break;
+        ++index;
+        reportEvent(index);
+        const bool losesWrites = fault.kind == Fault::Kind::LostWrites && fault.event == index;
+        const auto before = losesWrites ? monitor.module_->savePins() : std::vector<host::SavedPin>();
+        runEvent(host, library_, profile_, monitor, event, index, trace.writes[static_cast<size_t>(index) + 1], wired);
+        if (losesWrites) loseWrites(*monitor.module_, event, before);
+        if (!trace.faultEvent && (struck() || losesWrites)) trace.faultEvent = index;
+      }
+      trace.finalPins = monitor.module_->savePins();
+      if (faultFreePins != nullptr && !trace.violation) {
+        repeating = true;
+        failer.stop();
+        if (watch != nullptr) watch->stopFailing();
+        monitor.repeating();
+        monitor.module_->overwritePins(*faultFreePins);
+        trace.repeatWrites.resize(scenario.events.size() + 1);
+        // Past the events the progress record counts the repeat: first the controls touched again.
+        const auto size = static_cast<int32_t>(scenario.events.size());
+        index = -1;
+        reportEvent(size);
+        touchEveryControl(*monitor.module_, monitor, wired, trace.repeatWrites[0]);
+        // What the module wrote while it read everything again came from what it kept before; the host
+        // is given the values of the run without the fault again.
+        monitor.module_->overwritePins(*faultFreePins);
+        for (size_t event = 0; event < scenario.events.size() && !trace.violation; ++event) {
+          index = static_cast<int32_t>(event);
+          reportEvent(size + 1 + index);
+          runEvent(host, library_, profile_, monitor, scenario.events[event], index, trace.repeatWrites[event + 1],
+                   wired);
+        }
+      }
+    } catch (const host::ObjectRefused& refused) {
+      // Refusing to make an object is what a module should do when it cannot make one.
+      trace.objectRefused = true;
+      if (!trace.faultEvent && struck()) trace.faultEvent = index;
+      if (!struck()) monitor.violate(index, "host refused", refused.what());
+    } catch (const std::exception& error) {
+      monitor.violate(index, "host refused", error.what());
+    } catch (...) {
+      monitor.violate(index, "host refused", "an exception that is not a standard one");
+    }
+    if (host::callsEndedByException() != exceptionsBefore &&
+        (!trace.violation || trace.violation->rule == "host refused")) {
+      // The exception that ended the call is what the host refused.
+      trace.violation = Violation{index, "call did not return",
+                                  "a call into the module ended by an exception instead of returning", repeating};
+    }
+  }
+  if (watch != nullptr) trace.allocations = watch->end();
 }
 
 }  // namespace zol::semval

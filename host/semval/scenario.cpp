@@ -324,9 +324,107 @@ std::string describeEvent(const Event& event) {
   return "?";
 }
 
+Scenario withEvents(const Scenario& scenario, std::vector<Event> events) {
+  Scenario other = scenario;
+  other.events = std::move(events);
+  return other;
+}
+
+std::string describeStart(const Start& start) {
+  if (start.kind == Start::Kind::New) return "a new module is opened";
+  if (start.pinCount < 0) return "a module is restored from the pins a new module leaves";
+  return "a module is restored from the first " + std::to_string(start.pinCount) +
+         " pins a new module leaves (an older patch)";
+}
+
+namespace {
+
+const FailedAnswer everyFailedAnswer[] = {FailedAnswer::MinusOne,     FailedAnswer::Null,    FailedAnswer::Zero,
+                                          FailedAnswer::MostNegative, FailedAnswer::TwoTo31, FailedAnswer::TwoTo33,
+                                          FailedAnswer::Unterminated};
+
+}  // namespace
+
+const char* failedAnswerName(FailedAnswer answer) {
+  switch (answer) {
+    case FailedAnswer::MinusOne: return "-1";
+    case FailedAnswer::Null: return "null";
+    case FailedAnswer::Zero: return "0";
+    case FailedAnswer::MostNegative: return "-2147483648";
+    case FailedAnswer::TwoTo31: return "2147483648";
+    case FailedAnswer::TwoTo33: return "8589934592";
+    case FailedAnswer::Unterminated: return "unterminated";
+  }
+  return "?";
+}
+
+std::optional<FailedAnswer> failedAnswerNamed(const std::string& name) {
+  for (const FailedAnswer answer : everyFailedAnswer) {
+    if (name == failedAnswerName(answer)) return answer;
+  }
+  return std::nullopt;
+}
+
+std::vector<FailedAnswer> failedAnswersFor(int32_t opcode, bool asksLength) {
+  switch (static_cast<GuiRequest>(opcode)) {
+    case GuiRequest::GetValue: return {FailedAnswer::MinusOne};
+    case GuiRequest::GetText: return {FailedAnswer::Null, FailedAnswer::MinusOne};
+    case GuiRequest::GetChoices: {
+      if (!asksLength) return {FailedAnswer::Unterminated};
+      std::vector<FailedAnswer> answers = {FailedAnswer::Zero, FailedAnswer::MinusOne, FailedAnswer::MostNegative};
+      // Lengths beyond 32 bits only travel where the answer is as wide as an address.
+      if (sizeof(intptr_t) > 4) answers.insert(answers.end(), {FailedAnswer::TwoTo31, FailedAnswer::TwoTo33});
+      return answers;
+    }
+    default: return {};
+  }
+}
+
+std::string describeFault(const Fault& fault) {
+  std::string text;
+  switch (fault.kind) {
+    case Fault::Kind::None: return text;
+    case Fault::Kind::Allocation: text = "allocation " + std::to_string(fault.allocation) + " failing"; break;
+    case Fault::Kind::Request:
+      text = std::string("the host answering ") + requestName(fault.request) + " #" + std::to_string(fault.occurrence) +
+             " with " + failedAnswerName(fault.answer);
+      break;
+    case Fault::Kind::LostWrites:
+      text = "the host losing what the module writes during event " + std::to_string(fault.event + 1);
+      break;
+  }
+  if (fault.repeat) text += ", then every event again without faults";
+  return text;
+}
+
+std::vector<std::string> describeScenario(const Scenario& scenario) {
+  static const char* const modes[] = {"always", "only when changed", "never"};
+  std::string first = describeStart(scenario.start);
+  if (scenario.reportMode != host::ReportMode::Always) {
+    first += std::string(", the host reporting the module's own writes ") +
+             modes[static_cast<uint32_t>(scenario.reportMode) % 3];
+  }
+  if (scenario.fault.kind != Fault::Kind::None) first += "; " + describeFault(scenario.fault);
+  std::vector<std::string> lines = {"0. " + first};
+  for (size_t i = 0; i < scenario.events.size(); ++i) {
+    lines.push_back(std::to_string(i + 1) + ". " + describeEvent(scenario.events[i]));
+  }
+  return lines;
+}
+
 std::string serializeScenario(const Scenario& scenario, size_t eventCount) {
-  std::string out = "SV1";
+  std::string out = "SV2";
   out += static_cast<char>(scenario.reportMode);
+  out += static_cast<char>(scenario.start.kind);
+  putWord(out, static_cast<uint32_t>(scenario.start.pinCount));
+  const Fault& fault = scenario.fault;
+  out += static_cast<char>(fault.kind);
+  putWord(out, fault.allocation);
+  putWord(out, static_cast<uint32_t>(fault.request));
+  putWord(out, fault.occurrence);
+  out += static_cast<char>(fault.answer);
+  putWord(out, static_cast<uint32_t>(fault.event));
+  out += static_cast<char>(fault.repeat ? 1 : 0);
   const size_t count = eventCount < scenario.events.size() ? eventCount : scenario.events.size();
   putWord(out, static_cast<uint32_t>(count));
   for (size_t i = 0; i < count; ++i) {
@@ -344,17 +442,31 @@ std::string serializeScenario(const Scenario& scenario, size_t eventCount) {
 }
 
 std::optional<Scenario> deserializeScenario(const std::string& bytes) {
-  if (bytes.size() < 8 || bytes.compare(0, 3, "SV1") != 0) return std::nullopt;
+  constexpr size_t headerSize = 3 + 1 + 1 + 4 + 1 + 4 + 4 + 4 + 1 + 4 + 1 + 4;
+  if (bytes.size() < headerSize || bytes.compare(0, 3, "SV2") != 0) return std::nullopt;
   Scenario scenario;
-  scenario.reportMode = static_cast<host::ReportMode>(bytes[3]);
-  size_t at = 4;
+  size_t at = 3;
+  scenario.reportMode = static_cast<host::ReportMode>(bytes[at++]);
+  scenario.start.kind = static_cast<Start::Kind>(bytes[at++]);
+  uint32_t word = 0;
+  takeWord(bytes, at, word);
+  scenario.start.pinCount = static_cast<int32_t>(word);
+  Fault& fault = scenario.fault;
+  fault.kind = static_cast<Fault::Kind>(bytes[at++]);
+  takeWord(bytes, at, fault.allocation);
+  takeWord(bytes, at, word);
+  fault.request = static_cast<int32_t>(word);
+  takeWord(bytes, at, fault.occurrence);
+  fault.answer = static_cast<FailedAnswer>(bytes[at++]);
+  takeWord(bytes, at, word);
+  fault.event = static_cast<int32_t>(word);
+  fault.repeat = bytes[at++] != 0;
   uint32_t count = 0;
   if (!takeWord(bytes, at, count)) return std::nullopt;
   for (uint32_t i = 0; i < count; ++i) {
     if (at + 23 > bytes.size()) return std::nullopt;
     Event event;
     event.kind = static_cast<EventKind>(bytes[at++]);
-    uint32_t word = 0;
     takeWord(bytes, at, word);
     event.pin = static_cast<int32_t>(word);
     takeWord(bytes, at, word);

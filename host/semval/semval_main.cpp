@@ -1,4 +1,5 @@
-// semval PLUGIN.sem... [--seed N] [--strictness 1..5] [--json FILE] [--check NAME]... [--timeout SECONDS]
+// semval PLUGIN.sem... [--seed N] [--strictness 1..5] [--json FILE] [--check NAME]... [--point POINT]
+//                      [--timeout SECONDS]
 //
 // Loads each module in child processes, runs every check on it and prints a table per module. The
 // exit code is 0 only when every check passed.
@@ -19,6 +20,9 @@
 #include "checks.h"
 #include "isolation.h"
 #include "report.h"
+#if defined(ZOL_SEMVAL_REPLACED_ALLOCATION)
+#include "allocation_replacement.h"
+#endif
 
 namespace {
 
@@ -26,11 +30,13 @@ using namespace zol::semval;
 
 void printUsage(std::ostream& out) {
   out << "usage: semval PLUGIN.sem... [--seed N] [--strictness 1..5] [--json FILE] [--check NAME]...\n"
-         "              [--timeout SECONDS] [--verbose] [--list-checks]\n"
+         "              [--point POINT] [--timeout SECONDS] [--verbose] [--list-checks]\n"
          "  --seed N          numbers for random values and sequences; the same seed repeats a run\n"
          "  --strictness L    1 (quick) to 5 (thorough), default 3\n"
          "  --json FILE       also write the results for tools\n"
          "  --check NAME      run only this check (may be given more than once)\n"
+         "  --point POINT     the fault checks: only this scenario and injection point, as a failure\n"
+         "                    report names it (\"3:17\", \"2:GetText#4=null\")\n"
          "  --timeout S       a check without a verdict after S seconds has hung\n"
          "  --verbose         show every note and the children's error output\n"
          "exit code: 0 when every check passed, 1 when one did not, 2 on a usage error\n";
@@ -56,6 +62,9 @@ uint64_t freshSeed() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(ZOL_SEMVAL_REPLACED_ALLOCATION)
+  useAllocationWatch(&replacedAllocationWatch());
+#endif
   if (argc > 1 && std::string(argv[1]) == childMarker) return runChildProcess(argc, argv);
 
   std::vector<std::string> modules;
@@ -96,6 +105,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       selected.push_back(check);
+    } else if (argument == "--point" && hasValue) {
+      settings.point = argv[++i];
     } else if (argument == "--verbose") {
       options.verbose = true;
     } else if (argument.rfind("--", 0) == 0) {

@@ -48,14 +48,14 @@ public:
     return result;
   }
 
-  void onPinConnected(int32_t pin) override {
+protected:
+  void pinConnected(int32_t pin) override {
     if (getListChoicesUnlimited(pin).size() < 50000) return;
     volatile bool spinning = true;
     while (spinning) {
     }
   }
 
-protected:
   void readParameter(int32_t pin) override {
     if (pin != factorPin) return;
     factor_ = getFloat(factorPin);

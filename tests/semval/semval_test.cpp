@@ -118,12 +118,23 @@ TEST(Shrinking, KeepsOnlyTheEventsThatCauseTheFailure) {
 TEST(Scenarios, SurviveTheTripThroughACrashRecord) {
   Scenario scenario;
   scenario.reportMode = host::ReportMode::Never;
+  scenario.start = Start{Start::Kind::Restored, 4};
+  scenario.fault = Fault{Fault::Kind::Request, 0, 17, 3, FailedAnswer::Unterminated, -1, true};
   scenario.events = {Event{EventKind::SetText, 2, 0, 0, TextSpec{TextPattern::Repeat, 0xFF, 100000, 3}},
                      Event{EventKind::SetFloat, 1, 0, 0x7FC00000u, {}},
                      Event{EventKind::ConnectList, 0, -5, 0, TextSpec{TextPattern::WideMixed, 0, 40, 99}}};
   const auto back = deserializeScenario(serializeScenario(scenario, 3));
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->reportMode, host::ReportMode::Never);
+  // How it starts and what fails travel with it, so that a crash repeats as it ran.
+  EXPECT_EQ(back->start.kind, Start::Kind::Restored);
+  EXPECT_EQ(back->start.pinCount, 4);
+  EXPECT_EQ(back->fault.kind, Fault::Kind::Request);
+  EXPECT_EQ(back->fault.request, 17);
+  EXPECT_EQ(back->fault.occurrence, 3u);
+  EXPECT_EQ(back->fault.answer, FailedAnswer::Unterminated);
+  EXPECT_TRUE(back->fault.repeat);
+  EXPECT_EQ(describeScenario(*back)[0], describeScenario(scenario)[0]);
   ASSERT_EQ(back->events.size(), 3u);
   EXPECT_EQ(makeText(back->events[0].text), std::string(100000, '\xFF'));
   EXPECT_EQ(back->events[1].bits, 0x7FC00000u);
@@ -165,6 +176,7 @@ struct Verdict {
   std::string result;
   std::string details;
   size_t sequenceLength = 0;
+  std::string sequence;  // the lines as they stand in the file
 };
 
 // The checks of one module in semval's JSON file, by name.
@@ -177,7 +189,7 @@ std::map<std::string, Verdict> readVerdicts(const std::string& path) {
   const std::regex check(
       R"re(\{"name": "([a-z-]+)", "result": "([a-z]+)", "seconds": [0-9.]+,\s*"details": "((?:[^"\\]|\\.)*)",\s*"sequence": (\[\]|\[[^\]]*\]))re");
   for (auto it = std::sregex_iterator(json.begin(), json.end(), check); it != std::sregex_iterator(); ++it) {
-    Verdict verdict{(*it)[2], (*it)[3], 0};
+    Verdict verdict{(*it)[2], (*it)[3], 0, (*it)[4]};
     const std::string sequence = (*it)[4];
     for (size_t at = sequence.find("\n"); at != std::string::npos; at = sequence.find("\n", at + 1)) {
       ++verdict.sequenceLength;
@@ -271,10 +283,144 @@ TEST(SemvalProgram, PassesAWellBehavedDeliverable) {
   EXPECT_EQ(exitCode, 0);
 }
 
+std::string fileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+// The point a failure report gives to repeat it: the argument after "--point ".
+std::string pointIn(const std::string& details) {
+  const size_t at = details.find("--point ");
+  if (at == std::string::npos) return std::string();
+  const size_t start = at + 8;
+  return details.substr(start, details.find(')', start) - start);
+}
+
+// Windows modules carry their own C runtime, which no replacement of operator new in semval reaches.
+#if defined(_WIN32)
+const char* const withAllocationWatch = "skipped";
+#else
+const char* const withAllocationWatch = "failed";
+#endif
+
+// How reading through a null address ends: natively with the signal, under the sanitizers with their report.
+#if defined(__SANITIZE_ADDRESS__)
+const char* const nullTextCrash = "null pointer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const char* const nullTextCrash = "null pointer";
+#else
+const char* const nullTextCrash = "SIGSEGV";
+#endif
+#else
+const char* const nullTextCrash = "SIGSEGV";
+#endif
+
+TEST(SemvalProgram, FaultChecksCatchTheModuleThatBreaksTheirRule) {
+  struct Case {
+    const char* module;
+    const char* check;
+    const char* result;
+    std::vector<const char*> detailWords;  // what a failure names besides module, seed and point
+  };
+  const std::vector<Case> cases = {
+      {"zol_half_built", "allocation-failure", withAllocationWatch, {"half-built state", "allocation "}},
+      {"zol_half_built", "failing-host-requests", "passed", {}},
+      {"zol_null_text", "failing-host-requests", "crashed", {"GetText #", "answered", nullTextCrash}},
+      {"zol_leaky", "allocation-failure", withAllocationWatch, {"left allocated", "allocation "}},
+      {"zol_leaky", "failing-host-requests", "passed", {}},
+  };
+  for (const Case& test : cases) {
+    const std::string module = zol::testing::modulePath(test.module);
+    const std::string json = zol::testing::programDirectory() + "semval_" + test.module + "_" + test.check + ".json";
+    runProgram({semvalProgram(), module, "--seed", "7", "--strictness", strictness, "--timeout", hangTimeout, "--check",
+                test.check, "--json", json});
+    const auto verdicts = readVerdicts(json);
+    ASSERT_EQ(verdicts.count(test.check), 1u) << test.module << " " << test.check;
+    const Verdict& verdict = verdicts.at(test.check);
+    EXPECT_EQ(verdict.result, test.result) << test.module << " " << test.check << ": " << verdict.details;
+    if (verdict.result != "failed" && verdict.result != "crashed") continue;
+    // Module, scenario, injection point and seed, and the one command that repeats it.
+    for (const char* words : test.detailWords) {
+      EXPECT_NE(verdict.details.find(words), std::string::npos) << test.module << ": " << verdict.details;
+    }
+    for (const std::string& words : {module, std::string("scenario "), std::string("seed 7")}) {
+      EXPECT_NE(verdict.details.find(words), std::string::npos) << test.module << ": " << verdict.details;
+    }
+    const std::string point = pointIn(verdict.details);
+    ASSERT_FALSE(point.empty()) << test.module << ": " << verdict.details;
+    const std::string again = zol::testing::programDirectory() + "semval_" + test.module + "_point.json";
+    runProgram({semvalProgram(), module, "--seed", "7", "--strictness", strictness, "--timeout", hangTimeout, "--check",
+                test.check, "--point", point, "--json", again});
+    const auto repeated = readVerdicts(again);
+    ASSERT_EQ(repeated.count(test.check), 1u) << test.module << " " << point;
+    EXPECT_EQ(repeated.at(test.check).result, verdict.result) << test.module << " " << point;
+    EXPECT_EQ(pointIn(repeated.at(test.check).details), point) << repeated.at(test.check).details;
+  }
+}
+
+// The points at which the fault families once found a deliverable at fault, each repeated alone.
+TEST(SemvalProgram, DeliverablesPassThePointsThatShowedTheirFaults) {
+  struct Case {
+    const char* module;
+    const char* check;
+    const char* point;
+    const char* fault;  // what the module did there
+  };
+  const std::vector<Case> cases = {
+      {"zol_gf2gi", "allocation-failure", "1:2", "mute after an allocation failed while it opened"},
+      {"zol_gt2gl", "allocation-failure", "2:4", "crashed on a restored list left without entries"},
+      {"zol_gf2gl", "allocation-failure", "2:5", "crashed on a restored list left without entries"},
+      {"zol_gl2gt", "allocation-failure", "1:3", "left List Choices empty"},
+      {"zol_gl2gi", "allocation-failure", "3:3", "left List Choices empty"},
+      {"zol_gl2gi", "allocation-failure", "2:3", "went on with a list half built at open"},
+      {"zol_gl2gl", "allocation-failure", "5:58", "kept what a failed rebuild of a long list left"},
+      {"zol_gl2gt", "failing-host-requests", "2:GetText#10=null", "overwrote List Choices with its default"},
+      {"zol_gl2gi", "failing-host-requests", "1:GetText#3=null", "overwrote List Choices with its default"},
+      {"zol_gl2gb", "failing-host-requests", "3:GetText#2=null", "overwrote Value if TRUE"},
+      {"zol_gt2gl", "failing-host-requests", "4:GetChoices#3=unterminated", "took an unterminated text for a list"},
+  };
+  for (const Case& test : cases) {
+#if defined(_WIN32)
+    if (std::string(test.check) == "allocation-failure") continue;  // no watch reaches Windows modules
+#endif
+    const std::string json = zol::testing::programDirectory() + "semval_" + test.module + "_fixed.json";
+    runProgram({semvalProgram(), zol::testing::modulePath(test.module), "--seed", "1", "--strictness", strictness,
+                "--timeout", hangTimeout, "--check", test.check, "--point", test.point, "--json", json});
+    const auto verdicts = readVerdicts(json);
+    ASSERT_EQ(verdicts.count(test.check), 1u) << test.module << " " << test.point;
+    EXPECT_EQ(verdicts.at(test.check).result, "passed")
+        << test.module << " " << test.point << " (" << test.fault << "): " << verdicts.at(test.check).details;
+  }
+}
+
+TEST(SemvalProgram, RepeatsACrashAsItsScenarioStarted) {
+  // The module crashes when its passing mode is reported after a restored open: the crash repeats
+  // from a restored open, and the report says so.
+  const std::string json = zol::testing::programDirectory() + "semval_restored_crash.json";
+  runProgram({semvalProgram(), zol::testing::modulePath("zol_restored_crash"), "--seed", "7", "--strictness",
+              strictness, "--timeout", hangTimeout, "--check", "open-writes", "--json", json});
+  const auto verdicts = readVerdicts(json);
+  ASSERT_EQ(verdicts.count("open-writes"), 1u);
+  const Verdict& verdict = verdicts.at("open-writes");
+  EXPECT_EQ(verdict.result, "crashed") << verdict.details;
+  EXPECT_NE(verdict.sequence.find("0. a module is restored"), std::string::npos) << verdict.sequence;
+  EXPECT_NE(verdict.sequence.find("reports pin 0 changed"), std::string::npos) << verdict.sequence;
+  EXPECT_EQ(fileText(json).find("did not crash again"), std::string::npos);
+}
+
 TEST(SemvalProgram, RefusesUsageErrors) {
   EXPECT_EQ(runProgram({semvalProgram()}), 2);
   EXPECT_EQ(runProgram({semvalProgram(), zol::testing::modulePath("zol_gf2gi"), "--strictness", "9"}), 2);
   EXPECT_EQ(runProgram({semvalProgram(), zol::testing::modulePath("zol_gf2gi"), "--check", "no-such-check"}), 2);
+  // A point that no scenario has is a failure of the check, not a silent pass.
+  const std::string json = zol::testing::programDirectory() + "semval_no_point.json";
+  EXPECT_EQ(runProgram({semvalProgram(), zol::testing::modulePath("zol_gf2gi"), "--check", "failing-host-requests",
+                        "--point", "99:GetText#1=null", "--json", json}),
+            1);
+  EXPECT_EQ(readVerdicts(json).at("failing-host-requests").result, "failed");
 }
 
 }  // namespace

@@ -37,23 +37,28 @@ void ReadingListConverter::readListAgain(int32_t changedPin) {
   if (updateList) rebuildList();
 }
 
-void ReadingListConverter::onPinConnected(int32_t pin) {
+void ReadingListConverter::pinConnected(int32_t pin) {
   if (pin != leftPin) rebuildList();
 }
 
 // Only the List pin's own wire takes the list away; dropping it when some other wire goes (a button on
 // Update, a text on a parameter) would make the next conversion pick from the placeholder while the
 // list is still connected.
-void ReadingListConverter::onPinDisconnected(int32_t pin) {
+void ReadingListConverter::pinDisconnected(int32_t pin) {
   if (pin == listPinIndex) dropList();
 }
 
+// The new list is made whole beside the old one and only then takes its place: a rebuild that stops
+// half way (memory ran out) leaves the previous list.
 void ReadingListConverter::rebuildList() {
   bool cut = false;
   const std::string text = getListChoices(listPinIndex, cut);
-  choices = parseNumberedChoices(wholeEntries(text, cut), {.cleanNames = cleanNames_, .width = ValueWidth::Bits16});
-  noList = choices.empty();
-  if (noList) choices = numberedPlaceholderList(ValueWidth::Bits16);
+  ChoiceList read =
+      parseNumberedChoices(wholeEntries(text, cut), {.cleanNames = cleanNames_, .width = ValueWidth::Bits16});
+  const bool empty = read.empty();
+  if (empty) read = numberedPlaceholderList(ValueWidth::Bits16);
+  choices = std::move(read);
+  noList = empty;
   listRebuilt();
 }
 

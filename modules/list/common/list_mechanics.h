@@ -12,7 +12,7 @@
 // any pin but pin 1, on a List pin change while noList, and after every handled pin change while
 // updateList is on. A disconnection of the List pin itself calls dropList() (by default the placeholder,
 // no pin written); disconnections of other pins keep the list. Override listRebuilt() for work that
-// follows every rebuild, dropList() or onPinDisconnected() for what a disconnection does; call
+// follows every rebuild, dropList() or pinDisconnected() for what a disconnection does; call
 // rebuildList() wherever a module reads its list at other moments.
 #pragma once
 
@@ -76,11 +76,11 @@ public:
   // The List pin of every reading converter is its right-hand pin.
   static constexpr int32_t listPinIndex = rightPin;
 
-  void onPinConnected(int32_t pin) override;
-  void onPinDisconnected(int32_t pin) override;
-
 protected:
   ReadingListConverter(std::span<const PinDeclaration> pins, ReadingListOptions options);
+
+  void pinConnected(int32_t pin) override;
+  void pinDisconnected(int32_t pin) override;
 
   // The moments at which the list is read again: last at every open; on a change of the List pin
   // while only the placeholder is known; and after every handled pin change while Update is on.

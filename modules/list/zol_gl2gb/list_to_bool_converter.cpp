@@ -116,11 +116,11 @@ void ListToBoolConverter::showNoList(int32_t pin) {
 }
 
 // Neither takes the guard: the host's reports of these writes run the pin-change step.
-void ListToBoolConverter::onPinConnected(int32_t pin) {
+void ListToBoolConverter::pinConnected(int32_t pin) {
   if (pin != leftPin) rebuildList();
 }
 
-void ListToBoolConverter::onPinDisconnected(int32_t pin) {
+void ListToBoolConverter::pinDisconnected(int32_t pin) {
   if (pin == leftPin) return;
   showNoList(valueIfFalsePin);
   showNoList(valueIfTruePin);

@@ -23,10 +23,9 @@ class ListToBoolConverter final : public ConverterModule {
 public:
   ListToBoolConverter();
 
-  void onPinConnected(int32_t pin) override;
-  void onPinDisconnected(int32_t pin) override;
-
 private:
+  void pinConnected(int32_t pin) override;
+  void pinDisconnected(int32_t pin) override;
   void choicesSet() override;
   void readParameters() override;
   void readParameter(int32_t pin) override;

@@ -33,9 +33,13 @@ int32_t snapToChoice(const ChoiceList& choices, int32_t value) {
 
 ListToListConverter::ListToListConverter() : ConverterModule(pinTable, {.pinOneFirst = true}) {}
 
+// Both lists are made whole before either replaces the one it was: a reading that stops half way
+// (memory ran out, the host gave no text) keeps both as they were.
 void ListToListConverter::readBothLists() {
-  sourceChoices = readChoices(sourceText());
-  editedChoices = readChoices(getText(listChoicesPin));
+  ChoiceList source = readChoices(sourceText());
+  ChoiceList edited = readChoices(getText(listChoicesPin));
+  sourceChoices = std::move(source);
+  editedChoices = std::move(edited);
 }
 
 // A new module's "List Choices" starts as whatever pin 2 offers then.
@@ -101,7 +105,7 @@ Conversion ListToListConverter::convert(Side changed) {
 
 // Only the source list's own wire rewrites the lists. Wiring a button to Update or a text to "List
 // Choices" must not throw away the user's edited list or move both choices to the first entry.
-void ListToListConverter::onPinConnected(int32_t pin) {
+void ListToListConverter::pinConnected(int32_t pin) {
   if (pin != rightPin) return;
   const GuardScope scope = guardScope();
   setText(listChoicesPin, sourceText());
@@ -112,7 +116,7 @@ void ListToListConverter::onPinConnected(int32_t pin) {
   setInt(leftPin, first);
 }
 
-void ListToListConverter::onPinDisconnected(int32_t pin) {
+void ListToListConverter::pinDisconnected(int32_t pin) {
   if (pin != rightPin) return;
   const GuardScope scope = guardScope();
   setListChoices(leftPin, mixedCaseNoListName);

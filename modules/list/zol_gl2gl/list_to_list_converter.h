@@ -26,10 +26,9 @@ class ListToListConverter final : public ConverterModule {
 public:
   ListToListConverter();
 
-  void onPinConnected(int32_t pin) override;
-  void onPinDisconnected(int32_t pin) override;
-
 private:
+  void pinConnected(int32_t pin) override;
+  void pinDisconnected(int32_t pin) override;
   std::string defaultText(int32_t pin) override;
   void guardCleared() override;
   void readParameters() override;

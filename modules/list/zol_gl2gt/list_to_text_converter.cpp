@@ -142,11 +142,11 @@ Conversion ListToTextConverter::convert(Side changed) {
 }
 
 // Another module may have taken the place of the one on the Text pin: show the list again.
-void ListToTextConverter::onPinConnected(int32_t pin) {
+void ListToTextConverter::pinConnected(int32_t pin) {
   if (pin != listPinIndex) rebuildList();
 }
 
 // The list comes from the module's own "List Choices", which no disconnection changes, so it is kept.
-void ListToTextConverter::onPinDisconnected(int32_t) {}
+void ListToTextConverter::pinDisconnected(int32_t) {}
 
 }  // namespace zol

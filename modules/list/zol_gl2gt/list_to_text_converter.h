@@ -45,10 +45,9 @@ class ListToTextConverter final : public ConverterModule {
 public:
   ListToTextConverter();
 
-  void onPinConnected(int32_t pin) override;
-  void onPinDisconnected(int32_t pin) override;
-
 protected:
+  void pinConnected(int32_t pin) override;
+  void pinDisconnected(int32_t pin) override;
   void readParameters() override;
   void opened() override;
   void readParameter(int32_t pin) override;

@@ -82,14 +82,21 @@ TextToListConverter::TextToListConverter()
 
 // "Retrieve List Text" and "Update" came with a later version: a patch saved before has neither pin,
 // and the host answers -1 for them. "Retrieve List Text" is then added with its default; the base
-// reads a missing Update pin as FALSE.
+// reads a missing Update pin as FALSE. A pin set shorter still (no "Check For Valid Choice") is from no
+// version that had the pins before it: a pin added there would land in the place of another, so
+// "Retrieve List Text" is then only read as FALSE.
 void TextToListConverter::readParameters() {
   for (int32_t pin = chooseByPin; pin < retrieveListTextPin; ++pin) readParameter(pin);
   int32_t retrieve = 0;
   if (!pin(retrieveListTextPin).tryGetInt(retrieve)) {
-    registerPin(PinDataType::Bool, PinDirection::Parameter, "Retrieve List Text");
-    setInt(retrieveListTextPin, 0);
-    retrieve = getInt(retrieveListTextPin);
+    int32_t checkValid = 0;
+    if (pin(checkValidPin).tryGetInt(checkValid)) {
+      registerPin(PinDataType::Bool, PinDirection::Parameter, "Retrieve List Text");
+      setInt(retrieveListTextPin, 0);
+      retrieve = getInt(retrieveListTextPin);
+    } else {
+      retrieve = 0;
+    }
   }
   settings_.retrieveListText = retrieve != 0;
 }

@@ -1,6 +1,7 @@
 // The text table and the text converter (zol_gt2gt).
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "translation_definitions.h"
 
@@ -8,10 +9,10 @@ namespace zol {
 // Texts: the joined text is cleaned as a whole (a line break typed inside a field glues its
 // neighbours together), never lower-cased; each side keeps its blanks, its key drops them.
 void TranslationTable<std::string>::build(std::string_view conversions1, std::string_view conversions2) {
+  TranslationTable fresh;  // beside this one until whole
   const std::string text = cleanText(translation::joinConversions(conversions1, conversions2));
-  pairs_.clear();
   const std::vector<std::string_view> pieces = splitChoices(text);
-  pairs_.reserve(pieces.size());
+  fresh.pairs_.reserve(pieces.size());
   for (const std::string_view piece : pieces) {
     const EntryParts parts = splitEntry(piece);
     Pair pair;
@@ -19,17 +20,18 @@ void TranslationTable<std::string>::build(std::string_view conversions1, std::st
     pair.b = std::string(parts.value);
     pair.aKey = matchKey(pair.a);
     pair.bKey = matchKey(pair.b);
-    pairs_.push_back(std::move(pair));
+    fresh.pairs_.push_back(std::move(pair));
   }
-  byA_.reset(pairs_.size());
-  byB_.reset(pairs_.size());
-  for (uint32_t position = 0; position < pairs_.size(); ++position) {
-    const Pair& pair = pairs_[position];
-    byA_.add(textCode(pair.aKey), position,
-             [this, &pair](uint32_t earlier) { return pairs_[earlier].aKey == pair.aKey; });
-    byB_.add(textCode(pair.bKey), position,
-             [this, &pair](uint32_t earlier) { return pairs_[earlier].bKey == pair.bKey; });
+  fresh.byA_.reset(fresh.pairs_.size());
+  fresh.byB_.reset(fresh.pairs_.size());
+  for (uint32_t position = 0; position < fresh.pairs_.size(); ++position) {
+    const Pair& pair = fresh.pairs_[position];
+    fresh.byA_.add(textCode(pair.aKey), position,
+                   [&fresh, &pair](uint32_t earlier) { return fresh.pairs_[earlier].aKey == pair.aKey; });
+    fresh.byB_.add(textCode(pair.bKey), position,
+                   [&fresh, &pair](uint32_t earlier) { return fresh.pairs_[earlier].bKey == pair.bKey; });
   }
+  *this = std::move(fresh);
 }
 
 std::string TranslationTable<std::string>::translate(const std::string& input, InterpretDirection direction) const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "text.h"
@@ -124,26 +125,27 @@ PinValue pinValueOf(const Value& value) {
 // once, here, and a side without a value part reads as 0, 0.0 or false.
 template <class Value>
 void TranslationTable<Value>::build(std::string_view conversions1, std::string_view conversions2) {
+  TranslationTable fresh;  // beside this one until whole
   const std::string text = translation::joinConversions(conversions1, conversions2);
-  pairs_.clear();
   const std::vector<std::string_view> pieces = splitChoices(text);
-  pairs_.reserve(pieces.size());
+  fresh.pairs_.reserve(pieces.size());
   for (const std::string_view piece : pieces) {
     const EntryParts parts = splitEntry(piece);
     Pair pair;
     pair.a = readSide<Value>(parts.name);
     if (parts.hasValue) pair.b = readSide<Value>(parts.value);
-    pairs_.push_back(pair);
+    fresh.pairs_.push_back(pair);
   }
   // The code is the whole value, so equal codes are equal keys.
   const auto sameValue = [](uint32_t) { return true; };
-  byA_.reset(pairs_.size());
-  byB_.reset(pairs_.size());
-  for (uint32_t position = 0; position < pairs_.size(); ++position) {
-    const Pair& pair = pairs_[position];
-    if (translation::hasCode(pair.a)) byA_.add(translation::codeOf(pair.a), position, sameValue);
-    if (translation::hasCode(pair.b)) byB_.add(translation::codeOf(pair.b), position, sameValue);
+  fresh.byA_.reset(fresh.pairs_.size());
+  fresh.byB_.reset(fresh.pairs_.size());
+  for (uint32_t position = 0; position < fresh.pairs_.size(); ++position) {
+    const Pair& pair = fresh.pairs_[position];
+    if (translation::hasCode(pair.a)) fresh.byA_.add(translation::codeOf(pair.a), position, sameValue);
+    if (translation::hasCode(pair.b)) fresh.byB_.add(translation::codeOf(pair.b), position, sameValue);
   }
+  *this = std::move(fresh);
 }
 
 template <class Value>

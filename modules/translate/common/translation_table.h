@@ -2,7 +2,8 @@
 // text fields joined with a comma, and looked up in one of three directions, earliest pair first.
 // The table is rebuilt from scratch whenever its texts change and is constant in between, so
 // everything a look-up compares is prepared at build time, indexes included: a look-up costs the
-// same for ten pairs as for ten thousand.
+// same for ten pairs as for ten thousand. A new table is made whole beside the old one and only then
+// replaces it, so that a build that stops half way (memory ran out) keeps the old.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,128 @@
+// Lifecycle: the library loaded and unloaded again and again, and objects of both types made, opened
+// and closed in numbers without leaving anything behind.
+#include <algorithm>
+
+#include "check_families.h"
+#include "check_support.h"
+#include "heap_usage.h"
+#include "host.h"
+#include "progress.h"
+#include "protocol.h"
+
+namespace zol::semval {
+namespace {
+
+// Makes, opens and closes `count` objects of each kind in one host.
+std::optional<std::string> lifecycleRound(const ModuleUnderTest& module, int count) {
+  host::Host host(host::ReportMode::Always);
+  const auto& library = *module.library;
+  for (int i = 0; i < count; ++i) host.add(library).close();
+  for (int i = 0; i < count; ++i) host.restore(library, module.profile.defaults).close();
+  for (int i = 0; i < count; ++i) {
+    host::AudioModule& audio = host.createAudio(library);
+    audio.dispatch(code(AudioOpcode::Open));
+    audio.dispatch(code(AudioOpcode::SetSampleRate), 0, 0, nullptr, 48000.0f);
+    audio.dispatch(code(AudioOpcode::SetBlockSize), 0, 256);
+    AudioPlugRecord* record = audio.record();
+    if (record->processRoutine != nullptr) record->processRoutine(record->object, 0, 256);
+    audio.close();
+  }
+  // Many alive at once, each with a value written, closed in the opposite order.
+  std::vector<host::Module*> alive;
+  for (int i = 0; i < count && i < 100; ++i) {
+    host::Module& opened = host.add(library);
+    if (opened.pinCount() > 1) {
+      const int32_t type = opened.pin(1).dataType;
+      if (type == code(PinDataType::Text)) {
+        opened.setText(1, std::to_string(i));
+      } else if (type == code(PinDataType::Float)) {
+        opened.setFloat(1, static_cast<float>(i) + 0.5f);
+      } else {
+        opened.setInt(1, i);
+      }
+    }
+    alive.push_back(&opened);
+  }
+  for (auto it = alive.rbegin(); it != alive.rend(); ++it) (*it)->close();
+  for (const host::TranscriptEntry& entry : host.transcript()) {
+    const bool close = (entry.kind == host::TranscriptEntry::Kind::Dispatch ||
+                        entry.kind == host::TranscriptEntry::Kind::AudioDispatch) &&
+                       entry.opcode == code(GuiOpcode::Close);
+    if (close && entry.result != 1) return "opcode 1 answered " + std::to_string(entry.result) + " instead of 1";
+  }
+  if (!host.faults().empty()) return host.faults().front().describe();
+  return std::nullopt;
+}
+
+}  // namespace
+
+CheckResult checkLoadUnload(const std::string& path, const Settings& settings) {
+  CheckResult result;
+  const Counts counts = countsFor(settings.strictness);
+  std::string firstName;
+  for (int cycle = 0; cycle < counts.libraryLoads; ++cycle) {
+    reportStep("load " + std::to_string(cycle + 1));
+    std::string error;
+    auto library = host::Library::load(path, error);
+    if (!library) {
+      fail(result, "load " + std::to_string(cycle + 1) + " failed: " + error);
+      return result;
+    }
+    const std::string name = library->moduleName();
+    if (cycle == 0) firstName = name;
+    if (name != firstName) {
+      fail(result,
+           "load " + std::to_string(cycle + 1) + " names the module \"" + name + "\", the first \"" + firstName + "\"");
+      return result;
+    }
+    if (cycle % 10 == 0) {
+      host::Host host;
+      host.add(*library).close();
+      host::AudioModule& audio = host.createAudio(*library);
+      audio.dispatch(code(AudioOpcode::Open));
+      audio.close();
+    }
+  }
+  result.details =
+      "loaded and unloaded " + std::to_string(counts.libraryLoads) + " times, objects made every 10th time";
+  return result;
+}
+
+CheckResult checkObjectLifecycle(const std::string& path, const Settings& settings) {
+  CheckResult result;
+  auto module = loadModule(path, result);
+  if (!module) return result;
+  const Counts counts = countsFor(settings.strictness);
+  reportStep("warming up");
+  if (auto problem = lifecycleRound(*module, 3)) {
+    fail(result, *problem);
+    return result;
+  }
+  const int64_t before = heapBytesInUse();
+  const int batch = 250;
+  for (int done = 0; done < counts.objects; done += batch) {
+    reportStep("objects " + std::to_string(done + 1) + " to " + std::to_string(done + batch));
+    if (auto problem = lifecycleRound(*module, std::min(batch, counts.objects - done))) {
+      fail(result, *problem);
+      return result;
+    }
+  }
+  const int64_t after = heapBytesInUse();
+  const std::string made = std::to_string(counts.objects) + " new, " + std::to_string(counts.objects) +
+                           " restored and " + std::to_string(counts.objects) + " audio objects";
+  if (before >= 0 && after - before > heapMeasureNoise()) {
+    fail(result, made + " left " + std::to_string(after - before) + " bytes allocated after closing (about " +
+                     std::to_string((after - before) / (3 * counts.objects)) + " per object; measured by " +
+                     heapMeasureName() + ")");
+  }
+  if (leakCheckerAvailable() && leakCheckFindsLeaks()) {
+    fail(result, "LeakSanitizer found memory that closed objects left behind (its report is on standard error)");
+  }
+  if (result.outcome == Outcome::Passed) {
+    result.details = made + " opened and closed; nothing left behind";
+    if (before < 0) note(result, "this build cannot measure the heap, so leaks were not looked for");
+  }
+  return result;
+}
+
+}  // namespace zol::semval

@@ -1,0 +1,228 @@
+// The deliverables when the ground gives way, through their real exports in the stand-in host: an
+// allocation failing while a module opens, a host that gives no text, and a patch saved by an older
+// version with fewer pins. semval's fault families search for such faults; these cases pin down the
+// ones that were found, each with the verdict that showed it.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "protocol.h"
+#include "request_faults.h"
+#include "test_support.h"
+
+#if !defined(_WIN32)
+#include "allocation_replacement.h"
+#endif
+
+namespace zol {
+namespace {
+
+const std::vector<const char*> deliverables = {
+    "zol_gb2gb", "zol_gb2gf", "zol_gb2gi", "zol_gb2gl", "zol_gb2gt", "zol_gf2gb", "zol_gf2gf", "zol_gf2gi",
+    "zol_gf2gl", "zol_gf2gt", "zol_gi2gb", "zol_gi2gf", "zol_gi2gi", "zol_gi2gt", "zol_gl2gb", "zol_gl2gi",
+    "zol_gl2gl", "zol_gl2gt", "zol_gt2gb", "zol_gt2gf", "zol_gt2gi", "zol_gt2gl", "zol_gt2gt"};
+
+constexpr int32_t leftPin = 1;
+constexpr int32_t rightPin = 2;
+const std::string connectedList = "Alpha,Beta,Gamma";
+
+bool isList(const host::Module& module, int32_t pin) {
+  return module.holdsPin(pin) && module.pin(pin).dataType == code(PinDataType::List);
+}
+
+// The user gives the left side a value of its own type.
+void changeLeft(host::Module& module) {
+  const int32_t type = module.pin(leftPin).dataType;
+  if (type == code(PinDataType::Text)) {
+    module.setText(leftPin, "Beta");
+  } else if (type == code(PinDataType::Float)) {
+    module.setFloat(leftPin, 1.5f);
+  } else {
+    module.setInt(leftPin, 1);
+  }
+}
+
+bool wrotePin(const std::vector<host::PinWrite>& writes, int32_t pin) {
+  for (const host::PinWrite& write : writes) {
+    if (write.pin == pin) return true;
+  }
+  return false;
+}
+
+#if !defined(_WIN32)
+// The pins a module leaves once its list sides are wired to a list, as a patch keeps them.
+std::vector<host::SavedPin> savedWithLists(const host::Library& library) {
+  host::Host host;
+  host::Module& module = host.add(library);
+  for (const int32_t pin : {leftPin, rightPin}) {
+    if (isList(module, pin)) module.connectList(pin, connectedList, 1);
+  }
+  return module.savePins();
+}
+
+// What the host holds for the right side, in one comparable piece.
+std::string rightSide(const host::Module& module) {
+  const host::SavedPin pin = module.savePins().at(rightPin);
+  return std::to_string(pin.bits) + "|" + pin.text;
+}
+
+// Opens a module (new, or restored from saved) with the failAt-th allocation of the module failing
+// (none for 0), then changes its left side with nothing failing; what the host then holds for the
+// right side, and how many allocations the open made.
+struct OpenOutcome {
+  std::string right;
+  bool wroteRight = false;
+  uint64_t allocations = 0;
+  bool failed = false;
+  bool refused = false;  // the object was not made
+};
+
+OpenOutcome openThenChangeLeft(const host::Library& library, const std::vector<host::SavedPin>* saved,
+                               uint64_t failAt) {
+  semval::AllocationWatch& watch = semval::replacedAllocationWatch();
+  host::Host host;
+  OpenOutcome outcome;
+  watch.begin(failAt);
+  host::Module* opened = nullptr;
+  try {
+    opened = saved == nullptr ? &host.add(library) : &host.restore(library, *saved);
+  } catch (const host::ObjectRefused&) {
+    // makeModule answered null: the host has no object, which is what it must be told.
+  }
+  const semval::AllocationTally tally = watch.end();
+  outcome.allocations = tally.allocations;
+  outcome.failed = tally.failed;
+  if (opened == nullptr) {
+    outcome.refused = true;
+    return outcome;
+  }
+  host::Module& module = *opened;
+  module.takeWrites();
+  changeLeft(module);
+  outcome.wroteRight = wrotePin(module.takeWrites(), rightPin);
+  outcome.right = rightSide(module);
+  module.close();
+  return outcome;
+}
+
+// An allocation that fails while a module opens used to leave its guard set, so that it dropped every
+// later change; a restored list converter went on with a list of no entries and indexed it.
+TEST(AllocationFailingWhileOpening, LeavesEveryDeliverableConvertingAsAWholeOpenWould) {
+  for (const char* name : deliverables) {
+    const host::Library& library = testing::library(name);
+    const std::vector<host::SavedPin> saved = savedWithLists(library);
+    for (const std::vector<host::SavedPin>* start :
+         {static_cast<const std::vector<host::SavedPin>*>(nullptr), &saved}) {
+      const char* how = start == nullptr ? "new" : "restored";
+      const OpenOutcome whole = openThenChangeLeft(library, start, 0);
+      ASSERT_TRUE(whole.wroteRight) << name << " " << how << ": a left change writes the right side";
+      for (uint64_t failAt = 1; failAt <= whole.allocations; ++failAt) {
+        const OpenOutcome outcome = openThenChangeLeft(library, start, failAt);
+        ASSERT_TRUE(outcome.failed) << name << " " << how << " allocation " << failAt;
+        if (outcome.refused) continue;
+        EXPECT_TRUE(outcome.wroteRight) << name << " " << how << " allocation " << failAt << " failing: mute";
+        EXPECT_EQ(outcome.right, whole.right) << name << " " << how << " allocation " << failAt << " failing";
+      }
+    }
+  }
+}
+#endif
+
+// A host that answers every GetText with no text: null or -1.
+class NoTextHost final : public host::RequestFaults {
+public:
+  explicit NoTextHost(intptr_t answer) : answer_(answer) {}
+  std::optional<host::FailingAnswer> failingAnswer(const host::AnsweredRequest& request) override {
+    if (request.opcode != code(GuiRequest::GetText)) return std::nullopt;
+    return host::FailingAnswer{answer_, false};
+  }
+
+private:
+  intptr_t answer_;
+};
+
+// A text the host did not give was taken for an empty one, and the module wrote its default over
+// what the author had typed.
+TEST(HostGivingNoText, LeavesTheAuthorsTextAsTheAuthorTypedIt) {
+  struct Case {
+    const char* module;
+    const char* pinName;
+    const char* authorsText;
+  };
+  const std::vector<Case> cases = {
+      {"zol_gl2gt", "List Choices", "One,Two,Three"},
+      {"zol_gl2gi", "List Choices", "One,Two,Three"},
+      {"zol_gl2gb", "Value if TRUE", "Two"},
+  };
+  for (const Case& test : cases) {
+    for (const intptr_t answer : {intptr_t{0}, intptr_t{-1}}) {
+      const host::Library& library = testing::library(test.module);
+      std::vector<host::SavedPin> saved;
+      int32_t pin = -1;
+      {
+        host::Host host;
+        host::Module& module = host.add(library);
+        pin = module.findPin(test.pinName);
+        ASSERT_GE(pin, 0) << test.module << " " << test.pinName;
+        module.setText(pin, test.authorsText);
+        saved = module.savePins();
+      }
+      NoTextHost failing(answer);
+      host::Host host;
+      host.requestFaults = &failing;
+      host::Module& module = host.restore(library, saved);
+      changeLeft(module);
+      module.setInt(0, module.intValue(0));
+      EXPECT_EQ(module.text(pin), test.authorsText) << test.module << " answered " << answer;
+      // The host answers again: the module goes on from the author's text.
+      host.requestFaults = nullptr;
+      changeLeft(module);
+      EXPECT_EQ(module.text(pin), test.authorsText) << test.module << " answered " << answer;
+      module.close();
+    }
+  }
+}
+
+// A module opened from the pins of a patch with fewer pins than it has, saved again and reopened, writes
+// no choices text to a pin that is not a list: zol_gt2gl, reopened from what a three-pin patch left,
+// used to send one to its bool pin 3.
+TEST(OlderPatches, ReopenedFromWhatAShortPinSetLeftWriteNoChoicesToPinsThatAreNoLists) {
+  for (const char* name : deliverables) {
+    const host::Library& library = testing::library(name);
+    std::vector<host::SavedPin> whole;
+    {
+      host::Host host;
+      whole = host.add(library).savePins();
+    }
+    for (size_t count = 3; count < whole.size(); ++count) {
+      host::Host host;
+      host::Module& first = host.restore(
+          library, std::vector<host::SavedPin>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(count)));
+      first.takeWrites();
+      changeLeft(first);
+      // The pins the patch lacks read as their defaults, or as no text: the module converts.
+      EXPECT_TRUE(wrotePin(first.takeWrites(), rightPin)) << name << " opened from " << count << " pins: mute";
+      const std::vector<host::SavedPin> left = first.savePins();
+      first.close();
+      host::Module& again = host.restore(library, left);
+      changeLeft(again);
+      for (const int32_t pin : {leftPin, rightPin}) {
+        if (isList(again, pin)) again.connectList(pin, connectedList, 2);
+      }
+      changeLeft(again);
+      for (const host::PinWrite& write : host.takeWrites()) {
+        // A pin that the patch lacks is no pin of the host's: the write goes nowhere.
+        if (write.kind != host::PinWrite::Kind::Choices || !write.pinHeld) continue;
+        EXPECT_EQ(write.dataType, code(PinDataType::List))
+            << name << " reopened from " << count << " pins: choices text to pin " << write.pin;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zol
