@@ -17,7 +17,7 @@
 
 #include "allocation_counter.h"
 #include "event_cases.h"
-#include "host_requests.h"
+#include "protocol.h"
 
 namespace zol::bench {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "host_requests.h"
+#include "protocol.h"
 
 #if defined(__linux__)
 #include <unistd.h>

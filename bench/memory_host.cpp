@@ -7,7 +7,7 @@
 
 #include "allocation_counter.h"
 #include "ansi_text.h"
-#include "host_requests.h"
+#include "protocol.h"
 
 namespace zol::bench {
 namespace {
@@ -30,14 +30,14 @@ MemoryModule::MemoryModule(const host::Library& library) {
 }
 
 MemoryModule::~MemoryModule() {
-  if (record_ != nullptr) dispatch(1, 0);
+  if (record_ != nullptr) dispatch(code(GuiOpcode::Close), 0);
 }
 
 intptr_t MemoryModule::dispatch(int32_t opcode, int32_t index, int32_t value) {
   return record_->dispatcher(record_, opcode, index, value, nullptr, 0.0f);
 }
 
-void MemoryModule::open(bool restored) { dispatch(0, restored ? 1 : 0); }
+void MemoryModule::open(bool restored) { dispatch(code(GuiOpcode::Open), restored ? 1 : 0); }
 
 void MemoryModule::restorePins(std::vector<MemoryPin> pins) { pins_ = std::move(pins); }
 
@@ -61,7 +61,7 @@ void MemoryModule::setValue(int32_t pin, const HeldValue& value) {
 
 void MemoryModule::connectList(int32_t pin, std::string_view choices) {
   pins_.at(static_cast<size_t>(pin)).choices = ansiToWide(choices);
-  dispatch(11, pin);
+  dispatch(code(GuiOpcode::PinConnected), pin);
 }
 
 int32_t MemoryModule::pinNamed(std::string_view name) const {
@@ -75,7 +75,7 @@ int32_t MemoryModule::pinNamed(std::string_view name) const {
 // should cost no more than a host must.
 intptr_t MemoryModule::answer(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
   ++requests_;
-  if (opcode == static_cast<int32_t>(GuiRequest::RegisterPin)) {
+  if (opcode == code(GuiRequest::RegisterPin)) {
     const UncountedScope hostWork;
     MemoryPin declared;
     declared.dataType = index;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "host_requests.h"
+#include "protocol.h"
 
 namespace zol {
 namespace {
@@ -32,8 +32,7 @@ void ZOL_CDECL audioEventEntry(void* object, intptr_t* event) {
 
 void ZOL_CDECL converterProcess(void* object, int32_t, int32_t) {
   if (object == nullptr) return;
-  static_cast<AudioModuleBase*>(object)->callHost(static_cast<int32_t>(AudioRequest::ProcessNotice), 0, 0, nullptr,
-                                                  0.0f);
+  static_cast<AudioModuleBase*>(object)->callHost(code(AudioRequest::ProcessNotice), 0, 0, nullptr, 0.0f);
 }
 
 // The reply to opcode 13 is one record per library, as the host expects a lasting address.
@@ -71,33 +70,33 @@ void AudioModuleBase::setProcessRoutine(ProcessRoutine routine, intptr_t word1, 
   processReference_[2] = word2;
   processReference_[3] = word3;
   record_.processRoutine = routine;
-  if (callback_ != nullptr) callHost(static_cast<int32_t>(AudioRequest::ProcessChanged), 0, 0, nullptr, 0.0f);
+  if (callback_ != nullptr) callHost(code(AudioRequest::ProcessChanged), 0, 0, nullptr, 0.0f);
 }
 
 intptr_t AudioModuleBase::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
-  switch (opcode) {
-    case 0: open(); return 0;
-    case 1:
+  switch (static_cast<AudioOpcode>(opcode)) {
+    case AudioOpcode::Open: open(); return 0;
+    case AudioOpcode::Close:
       close();
       delete this;
       return 1;
-    case 2: setSampleRate(floatValue); return 0;
-    case 3: setBlockSize(value); return 0;
-    case 6: return getPinProperties(index, static_cast<intptr_t*>(pointer)) ? 1 : 0;
-    case 8:
+    case AudioOpcode::SetSampleRate: setSampleRate(floatValue); return 0;
+    case AudioOpcode::SetBlockSize: setBlockSize(value); return 0;
+    case AudioOpcode::GetPinProperties: return getPinProperties(index, static_cast<intptr_t*>(pointer)) ? 1 : 0;
+    case AudioOpcode::Opcode8:
       onAudioOpcode8();
       if (index > 0) onAudioOpcode8Count(index);
       return 0;
-    case 12: onAudioOpcode12(value, index, pointer); return 0;
-    case 13:
+    case AudioOpcode::Opcode12: onAudioOpcode12(value, index, pointer); return 0;
+    case AudioOpcode::Opcode13:
       opcode13Reply[2] = reinterpret_cast<intptr_t>(processReference_);
       return reinterpret_cast<intptr_t>(opcode13Reply);
-    default: return 0;
   }
+  return 0;
 }
 
 void AudioModuleBase::open() {
-  const intptr_t hostPins = callHost(static_cast<int32_t>(AudioRequest::GetPinCount), 0, 0, nullptr, 0.0f);
+  const intptr_t hostPins = callHost(code(AudioRequest::GetPinCount), 0, 0, nullptr, 0.0f);
   // A pin count no host could mean is treated as none rather than trusted with an allocation.
   const int32_t count = hostPins > 0 && hostPins <= 65536 ? static_cast<int32_t>(hostPins) : 0;
   pinRecords_.reset();
@@ -141,21 +140,21 @@ void AudioModuleBase::open() {
     pinRecord.owner = this;
     if (pinRecord.valueAddress != nullptr) continue;
     switch (pinRecord.dataType) {
-      case 0:
+      case code(PinDataType::List):
         pinRecord.inlineValue = static_cast<int32_t>(static_cast<uint32_t>(pinRecord.inlineValue) & 0xFFFF0000u);
         pinRecord.valueAddress = &pinRecord.inlineValue;
         break;
-      case 4:
+      case code(PinDataType::Bool):
         pinRecord.inlineValue = static_cast<int32_t>(static_cast<uint32_t>(pinRecord.inlineValue) & 0xFFFFFF00u);
         pinRecord.valueAddress = &pinRecord.inlineValue;
         break;
-      case 6:
-      case 8:
+      case code(PinDataType::Float):
+      case code(PinDataType::Int):
         pinRecord.inlineValue = 0;
         pinRecord.valueAddress = &pinRecord.inlineValue;
         break;
       case 5:
-        pinRecord.inlineValue = static_cast<int32_t>(callHost(7, k, 0, nullptr, 0.0f));
+        pinRecord.inlineValue = static_cast<int32_t>(callHost(code(AudioRequest::Opcode7), k, 0, nullptr, 0.0f));
         pinRecord.valueAddress = &pinRecord.inlineValue;
         break;
       default: break;

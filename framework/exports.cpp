@@ -4,6 +4,7 @@
 
 #include "module_definition.h"
 #include "module_properties.h"
+#include "protocol.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -24,13 +25,13 @@ ZOL_EXPORT int32_t ZOL_CDECL getModuleProperties(int32_t index, zol::ModulePrope
 
 ZOL_EXPORT void* ZOL_CDECL makeModule(int32_t index, int32_t type, zol::HostCallback callback, void* hostData) {
   if (index != 0) return nullptr;
-  if (type == 1) {
+  if (type == zol::code(zol::ObjectKind::Audio)) {
     zol::AudioModuleBase* module = zol::thisModule.createAudioModule();
     if (module == nullptr) return nullptr;
     module->attach(callback, hostData);
     return module->record();
   }
-  if (type == 2) {
+  if (type == zol::code(zol::ObjectKind::Gui)) {
     zol::GuiModuleBase* module = zol::thisModule.createGuiModule();
     if (module == nullptr) return nullptr;
     module->attach(callback, hostData);

@@ -34,32 +34,31 @@ void GuiModuleBase::attach(HostCallback callback, void* hostData) {
 
 intptr_t GuiModuleBase::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
   const DispatchPair pair{index, value};
-  switch (opcode) {
-    case 0: onOpen(index == 1); return 0;
-    case 1:
+  switch (static_cast<GuiOpcode>(opcode)) {
+    case GuiOpcode::Open: onOpen(index == 1); return 0;
+    case GuiOpcode::Close:
       onClose();
       delete this;
       return 1;
-    case 2: onOpcode2(index, pointer); return 0;
-    case 3: onOpcode3(pointer, floatValue, pair); return 0;
-    case 4: onOpcode4(pointer, floatValue, pair); return 0;
-    case 5: onOpcode5(pointer, floatValue, pair); return 0;
-    case 6: onOpcode6(value, index, pointer); return 0;
-    case 7: onPinChanged(GuiPin(index, this)); return 0;
-    case 8: onOpcode8(pointer); return 0;
-    case 9: onOpcode9(pointer); return 0;
-    case 10: return onOpcode10() ? 1 : 0;
-    case 11: onPinConnected(index); return 0;
-    case 12: onPinDisconnected(index); return 0;
-    default: return 0;
+    case GuiOpcode::Opcode2: onOpcode2(index, pointer); return 0;
+    case GuiOpcode::Opcode3: onOpcode3(pointer, floatValue, pair); return 0;
+    case GuiOpcode::Opcode4: onOpcode4(pointer, floatValue, pair); return 0;
+    case GuiOpcode::Opcode5: onOpcode5(pointer, floatValue, pair); return 0;
+    case GuiOpcode::Opcode6: onOpcode6(value, index, pointer); return 0;
+    case GuiOpcode::PinChanged: onPinChanged(GuiPin(index, this)); return 0;
+    case GuiOpcode::Opcode8: onOpcode8(pointer); return 0;
+    case GuiOpcode::Opcode9: onOpcode9(pointer); return 0;
+    case GuiOpcode::Opcode10: return onOpcode10() ? 1 : 0;
+    case GuiOpcode::PinConnected: onPinConnected(index); return 0;
+    case GuiOpcode::PinDisconnected: onPinDisconnected(index); return 0;
   }
+  return 0;
 }
 
 void GuiModuleBase::onOpen(bool) {}
 
 void GuiModuleBase::registerPin(PinDataType dataType, PinDirection direction, const char* name) {
-  callHost(GuiRequest::RegisterPin, static_cast<int32_t>(dataType), static_cast<int32_t>(direction),
-           const_cast<char*>(name), 0.0f);
+  callHost(GuiRequest::RegisterPin, code(dataType), code(direction), const_cast<char*>(name), 0.0f);
 }
 
 intptr_t GuiModuleBase::callHost(GuiRequest request, int32_t index, int32_t value, void* pointer, float floatValue) {

@@ -8,7 +8,7 @@
 
 #include "boundary.h"
 #include "gui_plug_record.h"
-#include "host_requests.h"
+#include "protocol.h"
 
 namespace zol {
 

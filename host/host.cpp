@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "ansi_text.h"
-#include "host_requests.h"
 
 namespace zol::host {
 namespace {
@@ -48,17 +47,9 @@ intptr_t ZOL_CDECL hostCallback(void* record, int32_t opcode, int32_t index, int
   }
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
 }  // namespace
 
 int64_t strayRequestCount() { return strayRequests(); }
-
-std::string formatFloat(float value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-  return std::string(buffer, result.ptr);
-}
 
 // ---- Module ---------------------------------------------------------------------------------------
 
@@ -119,13 +110,13 @@ intptr_t Module::dispatch(int32_t opcode, int32_t index, int32_t value, void* po
 void Module::close() {
   if (record_ == nullptr) return;
   GuiPlugRecord* record = record_;
-  dispatch(1);
+  dispatch(code(GuiOpcode::Close));
   endpoints().erase(record);
   record_ = nullptr;
 }
 
 void Module::tellModules(const std::shared_ptr<PinStorage>& storage, Module* first, int32_t firstPin) {
-  if (first != nullptr && first->isOpen()) first->dispatch(7, firstPin);
+  if (first != nullptr && first->isOpen()) first->dispatch(code(GuiOpcode::PinChanged), firstPin);
   host_.tellOtherEnds(storage, first, firstPin);
 }
 
@@ -152,7 +143,7 @@ void Module::connectList(int32_t pin, const std::u16string& choices, int32_t val
   storage->bits = static_cast<uint32_t>(value);
   storage->choices = choices;
   pins_.at(static_cast<size_t>(pin)).storage = storage;
-  dispatch(11, pin);
+  dispatch(code(GuiOpcode::PinConnected), pin);
 }
 
 void Module::connectList(int32_t pin, const std::string& choices, int32_t value) {
@@ -169,17 +160,16 @@ void Module::disconnect(int32_t pin) {
   own->bits = held.storage->bits;
   own->text = held.storage->text;
   held.storage = own;
-  dispatch(12, pin);
+  dispatch(code(GuiOpcode::PinDisconnected), pin);
 }
 
-std::vector<std::string> Module::takeWrites() {
-  std::vector<std::string> writes;
+std::vector<PinWrite> Module::takeWrites() {
+  std::vector<PinWrite> writes;
   const auto& transcript = host_.transcript_;
   for (; writesTaken_ < transcript.size(); ++writesTaken_) {
     const TranscriptEntry& entry = transcript[writesTaken_];
     if (entry.kind != TranscriptEntry::Kind::Request || entry.module != id_) continue;
-    std::string described = host_.describeWrite(entry, *this);
-    if (!described.empty()) writes.push_back(std::move(described));
+    if (auto write = host_.writeOf(entry, *this)) writes.push_back(std::move(*write));
   }
   return writes;
 }
@@ -195,7 +185,7 @@ intptr_t AudioModule::dispatch(int32_t opcode, int32_t index, int32_t value, voi
 void AudioModule::close() {
   if (record_ == nullptr) return;
   AudioPlugRecord* record = record_;
-  dispatch(1);
+  dispatch(code(AudioOpcode::Close));
   endpoints().erase(record);
   record_ = nullptr;
 }
@@ -204,8 +194,8 @@ void AudioModule::close() {
 
 Host::Host(ReportMode mode) : reportMode(mode) {}
 
-intptr_t Host::callDispatcher(TranscriptEntry::Kind kind, int module, HostCallback dispatcher, void* record,
-                              int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
+TranscriptEntry Host::callEntry(TranscriptEntry::Kind kind, int module, int32_t opcode, int32_t index, int32_t value,
+                                float floatValue) const {
   TranscriptEntry entry;
   entry.kind = kind;
   entry.module = module;
@@ -214,8 +204,13 @@ intptr_t Host::callDispatcher(TranscriptEntry::Kind kind, int module, HostCallba
   entry.value = value;
   entry.floatValue = floatValue;
   entry.depth = depth_;
+  return entry;
+}
+
+intptr_t Host::callDispatcher(TranscriptEntry::Kind kind, int module, HostCallback dispatcher, void* record,
+                              int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
   const size_t position = transcript_.size();
-  transcript_.push_back(entry);
+  transcript_.push_back(callEntry(kind, module, opcode, index, value, floatValue));
   ++depth_;
   const intptr_t result = dispatcher(record, opcode, index, value, pointer, floatValue);
   --depth_;
@@ -234,7 +229,7 @@ Host::~Host() {
 
 Module& Host::create(const Library& library) {
   auto module = std::make_unique<Module>(*this, nextId_++, library);
-  void* record = library.makeModule()(0, 2, &hostCallback, module.get());
+  void* record = library.makeModule()(0, code(ObjectKind::Gui), &hostCallback, module.get());
   if (record == nullptr) throw std::runtime_error(library.path() + ": makeModule(0, 2) gave no object");
   module->record_ = static_cast<GuiPlugRecord*>(record);
   endpoints()[record] = Endpoint{this, module.get(), nullptr};
@@ -257,7 +252,7 @@ Module& Host::restore(const Library& library, const std::vector<SavedPin>& pins)
 
 AudioModule& Host::createAudio(const Library& library) {
   auto module = std::make_unique<AudioModule>(*this, nextId_++);
-  void* record = library.makeModule()(0, 1, &hostCallback, module.get());
+  void* record = library.makeModule()(0, code(ObjectKind::Audio), &hostCallback, module.get());
   if (record == nullptr) throw std::runtime_error(library.path() + ": makeModule(0, 1) gave no object");
   module->record_ = static_cast<AudioPlugRecord*>(record);
   endpoints()[record] = Endpoint{this, nullptr, module.get()};
@@ -267,36 +262,29 @@ AudioModule& Host::createAudio(const Library& library) {
 
 void Host::wire(Module& a, int32_t pinA, Module& b, int32_t pinB) {
   b.pins_.at(static_cast<size_t>(pinB)).storage = a.pins_.at(static_cast<size_t>(pinA)).storage;
-  a.dispatch(11, pinA);
-  b.dispatch(11, pinB);
+  a.dispatch(code(GuiOpcode::PinConnected), pinA);
+  b.dispatch(code(GuiOpcode::PinConnected), pinB);
 }
 
-void Host::note(int module, std::string text) {
+void Host::fault(HostFault fault) {
   TranscriptEntry entry;
   entry.kind = TranscriptEntry::Kind::Note;
-  entry.module = module;
-  entry.text = text;
+  entry.module = fault.module;
+  entry.text = fault.message;
   entry.depth = depth_;
   transcript_.push_back(entry);
-  faults_.push_back("module " + std::to_string(module) + ": " + std::move(text));
+  faults_.push_back(std::move(fault));
 }
 
 intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t value, void* pointer,
                          float floatValue) {
-  TranscriptEntry entry;
-  entry.kind = TranscriptEntry::Kind::Request;
-  entry.module = module.id();
-  entry.opcode = opcode;
-  entry.index = index;
-  entry.value = value;
-  entry.floatValue = floatValue;
-  entry.depth = depth_;
-  const bool carriesText = opcode == static_cast<int32_t>(GuiRequest::SetText) ||
-                           opcode == static_cast<int32_t>(GuiRequest::SetChoices) ||
-                           opcode == static_cast<int32_t>(GuiRequest::RegisterPin);
+  TranscriptEntry entry = callEntry(TranscriptEntry::Kind::Request, module.id(), opcode, index, value, floatValue);
+  const bool carriesText = opcode == code(GuiRequest::SetText) || opcode == code(GuiRequest::SetChoices) ||
+                           opcode == code(GuiRequest::RegisterPin);
   if (carriesText) {
     if (pointer == nullptr) {
-      note(module.id(), "request " + std::to_string(opcode) + " for pin " + std::to_string(index) + " without a text");
+      fault({HostFault::Kind::MissingText, module.id(), opcode, index,
+             "request " + std::to_string(opcode) + " for pin " + std::to_string(index) + " without a text"});
     } else {
       entry.text = static_cast<const char*>(pointer);
     }
@@ -308,7 +296,7 @@ intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t 
     return result;
   };
 
-  if (opcode == static_cast<int32_t>(GuiRequest::RegisterPin)) {
+  if (opcode == code(GuiRequest::RegisterPin)) {
     Pin pin;
     pin.dataType = index;
     pin.direction = value;
@@ -316,8 +304,7 @@ intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t 
     module.pins_.push_back(std::move(pin));
     return answer(0);
   }
-  const bool knownRequest = opcode == 6 || opcode == 7 || opcode == 14 || opcode == 15 || opcode == 16 || opcode == 17;
-  if (!knownRequest) return answer(0);
+  if (!isPinRequest(opcode)) return answer(0);
   if (!module.holdsPin(index)) return answer(-1);  // a pin an older patch did not have
   Pin& pin = module.pins_[static_cast<size_t>(index)];
   PinStorage& storage = *pin.storage;
@@ -327,9 +314,8 @@ intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t 
       if (pointer != nullptr) std::memcpy(pointer, &storage.bits, sizeof(storage.bits));
       return answer(0);
     case GuiRequest::SetValue: {
-      const uint32_t bits = pin.dataType == static_cast<int32_t>(PinDataType::Float)
-                                ? std::bit_cast<uint32_t>(floatValue)
-                                : static_cast<uint32_t>(value);
+      const uint32_t bits =
+          pin.dataType == code(PinDataType::Float) ? std::bit_cast<uint32_t>(floatValue) : static_cast<uint32_t>(value);
       const bool changed = bits != storage.bits;
       storage.bits = bits;
       answer(0);
@@ -361,11 +347,12 @@ void Host::afterWrite(Module& module, int32_t pin, bool changed) {
   const bool reportBack = reportMode == ReportMode::Always || (reportMode == ReportMode::OnChange && changed);
   if (!reportBack && !changed) return;
   if (depth_ >= maxDepth) {
-    note(module.id(), "reports nested deeper than " + std::to_string(maxDepth) + " calls: a report loop");
+    fault({HostFault::Kind::ReportLoop, module.id(), code(GuiRequest::SetValue), pin,
+           "reports nested deeper than " + std::to_string(maxDepth) + " calls: a report loop"});
     return;
   }
   const auto storage = module.pins_[static_cast<size_t>(pin)].storage;
-  if (reportBack && module.isOpen()) module.dispatch(7, pin);
+  if (reportBack && module.isOpen()) module.dispatch(code(GuiOpcode::PinChanged), pin);
   if (changed) tellOtherEnds(storage, &module, pin);
 }
 
@@ -374,27 +361,22 @@ void Host::tellOtherEnds(const std::shared_ptr<PinStorage>& storage, const Modul
     if (!other->isOpen()) continue;
     for (int32_t index = 0; index < other->pinCount(); ++index) {
       if (other.get() == module && index == pin) continue;
-      if (other->pins_[static_cast<size_t>(index)].storage == storage) other->dispatch(7, index);
+      if (other->pins_[static_cast<size_t>(index)].storage == storage) {
+        other->dispatch(code(GuiOpcode::PinChanged), index);
+      }
     }
   }
 }
 
 intptr_t Host::answerAudio(AudioModule& module, int32_t opcode, int32_t index, int32_t value, void* pointer,
                            float floatValue) {
-  TranscriptEntry entry;
-  entry.kind = TranscriptEntry::Kind::AudioRequest;
-  entry.module = module.id();
-  entry.opcode = opcode;
-  entry.index = index;
-  entry.value = value;
-  entry.floatValue = floatValue;
-  entry.depth = depth_;
+  TranscriptEntry entry = callEntry(TranscriptEntry::Kind::AudioRequest, module.id(), opcode, index, value, floatValue);
   static_cast<void>(pointer);
   intptr_t result = 0;
   switch (opcode) {
-    case static_cast<int32_t>(AudioRequest::GetPinCount): result = module.pinCountAnswer; break;
-    case static_cast<int32_t>(AudioRequest::ProcessNotice): ++module.processNotices; break;
-    case static_cast<int32_t>(AudioRequest::ProcessChanged): ++module.processChanges; break;
+    case code(AudioRequest::GetPinCount): result = module.pinCountAnswer; break;
+    case code(AudioRequest::ProcessNotice): ++module.processNotices; break;
+    case code(AudioRequest::ProcessChanged): ++module.processChanges; break;
     default: break;
   }
   entry.result = result;
@@ -402,31 +384,33 @@ intptr_t Host::answerAudio(AudioModule& module, int32_t opcode, int32_t index, i
   return result;
 }
 
-std::string Host::describeWrite(const TranscriptEntry& entry, const Module& module) const {
-  const std::string pin = std::to_string(entry.index);
-  const std::string missing = entry.result == -1 ? " (no such pin)" : "";
+std::optional<PinWrite> Host::writeOf(const TranscriptEntry& entry, const Module& module) const {
+  PinWrite write;
   switch (entry.opcode) {
-    case static_cast<int32_t>(GuiRequest::SetValue): {
-      const bool isFloat =
-          module.holdsPin(entry.index) && module.pin(entry.index).dataType == static_cast<int32_t>(PinDataType::Float);
-      return pin + "=" + (isFloat ? formatFloat(entry.floatValue) : std::to_string(entry.value)) + missing;
-    }
-    case static_cast<int32_t>(GuiRequest::SetText): return pin + "=" + quoted(entry.text) + missing;
-    case static_cast<int32_t>(GuiRequest::SetChoices): return pin + ":choices=" + quoted(entry.text) + missing;
-    default: return std::string();
+    case code(GuiRequest::SetValue): write.kind = PinWrite::Kind::Value; break;
+    case code(GuiRequest::SetText): write.kind = PinWrite::Kind::Text; break;
+    case code(GuiRequest::SetChoices): write.kind = PinWrite::Kind::Choices; break;
+    default: return std::nullopt;
   }
+  write.module = entry.module;
+  write.pin = entry.index;
+  write.pinHeld = entry.result != -1;
+  write.dataType = module.holdsPin(entry.index) ? module.pin(entry.index).dataType : -1;
+  write.integer = entry.value;
+  write.real = entry.floatValue;
+  write.text = entry.text;
+  return write;
 }
 
-std::vector<std::string> Host::takeWrites() {
-  std::vector<std::string> writes;
+std::vector<PinWrite> Host::takeWrites() {
+  std::vector<PinWrite> writes;
   for (; writesTaken_ < transcript_.size(); ++writesTaken_) {
     const TranscriptEntry& entry = transcript_[writesTaken_];
     if (entry.kind != TranscriptEntry::Kind::Request) continue;
     const auto found = std::find_if(modules_.begin(), modules_.end(),
                                     [&](const auto& module) { return module->id() == entry.module; });
     if (found == modules_.end()) continue;
-    std::string described = describeWrite(entry, **found);
-    if (!described.empty()) writes.push_back(std::to_string(entry.module) + ": " + described);
+    if (auto write = writeOf(entry, **found)) writes.push_back(std::move(*write));
   }
   return writes;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "audio_plug_record.h"
 #include "gui_plug_record.h"
 #include "library.h"
+#include "protocol.h"
 
 namespace zol::host {
 
@@ -57,6 +59,37 @@ struct TranscriptEntry {
   int depth = 0;  // how deeply nested in calls into modules
 };
 
+// One request of a module that changed what the host holds for a pin, as values and texts.
+struct PinWrite {
+  enum class Kind { Value, Text, Choices };
+  int module = 0;  // the module's id in its host
+  int32_t pin = 0;
+  Kind kind = Kind::Value;
+  bool pinHeld = true;    // false: the host holds no such pin (a patch older than the pin)
+  int32_t dataType = -1;  // the held pin's data type code, -1 when not held
+  int32_t integer = 0;    // Value on a list, bool or int pin
+  float real = 0.0f;      // Value on a float pin
+  std::string text;       // Text and Choices
+
+  bool isFloat() const { return dataType == code(PinDataType::Float); }
+};
+
+// Something a module did that the host had to refuse or cut short.
+struct HostFault {
+  enum class Kind {
+    MissingText,  // a request that carries a text came with none
+    ReportLoop,   // the module kept writing while its own writes were reported back
+  };
+  Kind kind = Kind::MissingText;
+  int module = 0;
+  int32_t request = 0;  // MissingText: the request's opcode
+  int32_t pin = 0;      // MissingText: the request's index
+  std::string message;  // what happened, in words
+
+  // "module 2: ..."
+  std::string describe() const { return "module " + std::to_string(module) + ": " + message; }
+};
+
 class Host;
 
 // One GUI-side module object.
@@ -87,7 +120,7 @@ public:
   // Calls into the module through its record's dispatcher.
   intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* pointer = nullptr,
                     float floatValue = 0.0f);
-  void open(bool restored) { dispatch(0, restored ? 1 : 0); }
+  void open(bool restored) { dispatch(code(GuiOpcode::Open), restored ? 1 : 0); }
   void close();
 
   // The user acting on a pin: the value changes and the module is told (and every module wired to it).
@@ -103,8 +136,8 @@ public:
   // Removes the wire of a pin (dispatcher opcode 12); the pin keeps its value.
   void disconnect(int32_t pin);
 
-  // The values this module wrote since the last call, e.g. 2=7, 1=2.5, 2="Three", 1:choices="a,b".
-  std::vector<std::string> takeWrites();
+  // The values this module wrote since the last call, in order.
+  std::vector<PinWrite> takeWrites();
 
 private:
   friend class Host;
@@ -168,11 +201,11 @@ public:
   void wire(Module& a, int32_t pinA, Module& b, int32_t pinB);
 
   const std::vector<TranscriptEntry>& transcript() const { return transcript_; }
-  // Transcript lines that reveal a fault of a module: unknown records, null texts, report loops.
-  const std::vector<std::string>& faults() const { return faults_; }
+  // What modules did that the host refused or cut short: null texts, report loops.
+  const std::vector<HostFault>& faults() const { return faults_; }
   int depth() const { return depth_; }
-  // Every module's writes since the last call, each prefixed with its module id: "1: 2=7".
-  std::vector<std::string> takeWrites();
+  // Every module's writes since the last call, in order.
+  std::vector<PinWrite> takeWrites();
 
   // Entry points for the callback.
   intptr_t answerGui(Module& module, int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue);
@@ -188,13 +221,17 @@ private:
   // Calls a module's dispatcher and keeps the call, its nesting depth and its result in the transcript.
   intptr_t callDispatcher(TranscriptEntry::Kind kind, int module, HostCallback dispatcher, void* record, int32_t opcode,
                           int32_t index, int32_t value, void* pointer, float floatValue);
-  void note(int module, std::string text);
-  std::string describeWrite(const TranscriptEntry& entry, const Module& module) const;
+  // A transcript line for a call at the current depth, its result still to come.
+  TranscriptEntry callEntry(TranscriptEntry::Kind kind, int module, int32_t opcode, int32_t index, int32_t value,
+                            float floatValue) const;
+  void fault(HostFault fault);
+  // The write a transcript line records, if it records one.
+  std::optional<PinWrite> writeOf(const TranscriptEntry& entry, const Module& module) const;
 
   std::vector<std::unique_ptr<Module>> modules_;
   std::vector<std::unique_ptr<AudioModule>> audioModules_;
   std::vector<TranscriptEntry> transcript_;
-  std::vector<std::string> faults_;
+  std::vector<HostFault> faults_;
   size_t writesTaken_ = 0;
   int depth_ = 0;
   int nextId_ = 1;
@@ -203,8 +240,5 @@ private:
 // Requests that arrived with a record no host holds: a module that passed another address than its
 // record's, or that called back from makeModule before the host had its record. Counts up from 0.
 int64_t strayRequestCount();
-
-// Formats a float the way the writes and semhost show it: the shortest text that reads back exactly.
-std::string formatFloat(float value);
 
 }  // namespace zol::host

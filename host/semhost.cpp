@@ -3,15 +3,15 @@
 // modules wrote in answer.
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "choice_list.h"
 #include "host.h"
 #include "library.h"
+#include "pin_values.h"
+#include "protocol.h"
 
 namespace {
 
@@ -50,26 +50,6 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-const char* typeName(int32_t dataType) {
-  switch (dataType) {
-    case 0: return "list";
-    case 1: return "text";
-    case 4: return "bool";
-    case 6: return "float";
-    case 8: return "int";
-    default: return "?";
-  }
-}
-
-const char* directionName(int32_t direction) {
-  switch (direction) {
-    case 0: return "input";
-    case 1: return "output";
-    case 3: return "parameter";
-    default: return "?";
-  }
-}
-
 struct Session {
   // Libraries first: they must outlive the host, which closes its modules when it goes.
   std::vector<std::unique_ptr<Library>> libraries;
@@ -82,54 +62,28 @@ struct Session {
     return modules.size() > 1 ? std::to_string(number) + ":" : std::string();
   }
 
-  std::string valueText(const Module& module, int32_t pin) const {
-    const auto& held = module.pin(pin);
-    switch (held.dataType) {
-      case 1: return "\"" + module.text(pin) + "\"";
-      case 6: return zol::host::formatFloat(module.floatValue(pin));
-      case 4: return module.boolValue(pin) ? "true" : "false";
-      case 0: {
-        const int32_t number = module.intValue(pin);
-        const auto list = zol::parseNumberedChoices(module.choices(pin), false, false, true, zol::ValueWidth::Bits32);
-        const int32_t position = list.findNumber(number);
-        return std::to_string(number) + (position >= 0 ? " (" + list[position].name + ")" : std::string());
-      }
-      default: return std::to_string(module.intValue(pin));
-    }
-  }
-
   void printPins(const Module& module, size_t index) const {
     std::printf("%s  (%s)\n", module.library().moduleName().c_str(), files[index].c_str());
     std::printf("  %-4s %-28s %-6s %-10s %-24s %s\n", "pin", "name", "type", "direction", "value", "choices");
     for (int32_t pin = 0; pin < module.pinCount(); ++pin) {
       const auto& held = module.pin(pin);
       const std::string name = "\"" + held.name + "\"";
-      std::printf("  %-4d %-28s %-6s %-10s %-24s %s\n", pin, name.c_str(), typeName(held.dataType),
-                  directionName(held.direction), valueText(module, pin).c_str(),
-                  held.dataType == 0 ? module.choices(pin).c_str() : "");
+      std::printf("  %-4d %-28s %-6s %-10s %-24s %s\n", pin, name.c_str(), zol::dataTypeName(held.dataType),
+                  zol::directionName(held.direction), zol::host::pinValueText(module, pin).c_str(),
+                  held.dataType == zol::code(zol::PinDataType::List) ? module.choices(pin).c_str() : "");
     }
   }
 
   // What the modules wrote since the last action, in the order they wrote it.
   void printWrites() {
-    const std::vector<std::string> writes = host.takeWrites();  // "1: 2=7"
-    for (const std::string& line : writes) {
-      const auto separator = line.find(": ");
-      const size_t number = static_cast<size_t>(std::atoi(line.substr(0, separator).c_str()));
-      const Module& module = *modules.at(number - 1);
-      const std::string write = line.substr(separator + 2);
-      const auto equals = write.find_first_of("=:");
-      const int32_t pin = std::atoi(write.substr(0, equals).c_str());
-      const std::string name = module.holdsPin(pin) ? "\"" + module.pin(pin).name + "\"" : "?";
-      // "2=7" becomes 'pin 2 "Int" = 7'; "1:choices=..." becomes 'pin 1 "List" choices = ...'.
-      std::string rest = write.substr(equals + 1);
-      if (write[equals] == ':') {
-        rest.replace(rest.find('='), 1, " = ");
-      } else {
-        rest = "= " + rest;
-      }
-      std::printf("  %spin %s %s %s\n", label(module).c_str(), write.substr(0, equals).c_str(), name.c_str(),
-                  rest.c_str());
+    const std::vector<zol::host::PinWrite> writes = host.takeWrites();
+    for (const zol::host::PinWrite& write : writes) {
+      const Module& module = *modules.at(static_cast<size_t>(write.module) - 1);
+      const std::string name = module.holdsPin(write.pin) ? "\"" + module.pin(write.pin).name + "\"" : "?";
+      // 'pin 2 "Int" = 7', 'pin 1 "List" choices = "a,b"'.
+      const std::string shown = zol::host::writtenValueText(write) + (write.pinHeld ? "" : " (no such pin)");
+      std::printf("  %spin %d %s %s= %s\n", label(module).c_str(), write.pin, name.c_str(),
+                  write.kind == zol::host::PinWrite::Kind::Choices ? "choices " : "", shown.c_str());
     }
     if (writes.empty()) std::printf("  (nothing written)\n");
   }
@@ -164,53 +118,14 @@ struct Session {
   }
 };
 
-template <class Number>
-bool parseWhole(const std::string& text, Number& value) {
-  const auto* end = text.data() + text.size();
-  const auto parsed = std::from_chars(text.data(), end, value);
-  return !text.empty() && parsed.ec == std::errc() && parsed.ptr == end;
-}
-
 void setPin(Module& module, int32_t pin, const std::string& value) {
-  const auto& held = module.pin(pin);
-  const std::string what =
-      "\"" + value + "\" is not a valid value for pin \"" + held.name + "\" (" + typeName(held.dataType) + ")";
-  switch (held.dataType) {
-    case 1: module.setText(pin, value); return;
-    case 6: {
-      float number = 0.0f;
-      if (!parseWhole(value, number)) throw UsageError(what);
-      module.setFloat(pin, number);
-      return;
-    }
-    case 4:
-      if (value == "true" || value == "1" || value == "TRUE") {
-        module.setBool(pin, true);
-      } else if (value == "false" || value == "0" || value == "FALSE") {
-        module.setBool(pin, false);
-      } else {
-        throw UsageError(what + "; use true or false");
-      }
-      return;
-    case 0: {
-      const auto list = zol::parseNumberedChoices(module.choices(pin), false, false, true, zol::ValueWidth::Bits32);
-      const int32_t position = list.findKey(value);
-      int32_t number = 0;
-      if (position >= 0) {
-        number = list[position].valueNumber;
-      } else if (!parseWhole(value, number)) {
-        throw UsageError(what + "; the choices are: " + module.choices(pin));
-      }
-      module.setInt(pin, number);
-      return;
-    }
-    default: {
-      int32_t number = 0;
-      if (!parseWhole(value, number)) throw UsageError(what);
-      module.setInt(pin, number);
-      return;
-    }
+  const auto read = zol::host::readPinValue(module, pin, value);
+  if (!read) {
+    const auto& held = module.pin(pin);
+    throw UsageError("\"" + value + "\" is not a valid value for pin \"" + held.name + "\" (" +
+                     zol::dataTypeName(held.dataType) + ")" + zol::host::acceptedValuesHint(module, pin));
   }
+  zol::host::givePinValue(module, pin, *read);
 }
 
 int run(int argc, char** argv) {
@@ -298,7 +213,7 @@ int run(int argc, char** argv) {
       auto [module, pin] = session.findPin(arguments[next]);
       int32_t value = 0;
       size_t used = 2;
-      if (next + 2 < arguments.size() && parseWhole(arguments[next + 2], value)) used = 3;
+      if (next + 2 < arguments.size() && zol::host::readWholeNumber(arguments[next + 2], value)) used = 3;
       std::printf("\n> connect %s%d to a list offering \"%s\"\n", session.label(*module).c_str(), pin,
                   arguments[next + 1].c_str());
       module->connectList(pin, arguments[next + 1], value);
@@ -314,7 +229,9 @@ int run(int argc, char** argv) {
     }
     session.printWrites();
   }
-  for (const std::string& fault : session.host.faults()) std::printf("fault: %s\n", fault.c_str());
+  for (const zol::host::HostFault& fault : session.host.faults()) {
+    std::printf("fault: %s\n", fault.describe().c_str());
+  }
   return 0;
 }
 

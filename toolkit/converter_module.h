@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "gui_module_base.h"
-#include "host_requests.h"
+#include "protocol.h"
 
 namespace zol {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "choice_list.h"
 #include "host.h"
-#include "host_requests.h"
 #include "library.h"
+#include "pin_values.h"
+#include "protocol.h"
 
 namespace {
 
@@ -311,7 +311,7 @@ std::string code(const std::string& text) {
   return hasBacktick ? "`` " + body + " ``" : "`" + body + "`";
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+using zol::host::quoted;
 
 // GitHub's anchor for a heading made of letters, digits and blanks.
 std::string anchor(const std::string& heading) {
@@ -329,54 +329,6 @@ std::string anchor(const std::string& heading) {
 }
 
 // ---- Pins and values -----------------------------------------------------------------------------
-
-const char* typeName(int32_t dataType) {
-  switch (static_cast<zol::PinDataType>(dataType)) {
-    case zol::PinDataType::List: return "list";
-    case zol::PinDataType::Text: return "text";
-    case zol::PinDataType::Bool: return "bool";
-    case zol::PinDataType::Float: return "float";
-    case zol::PinDataType::Int: return "int";
-  }
-  return "?";
-}
-
-const char* directionName(int32_t direction) {
-  switch (static_cast<zol::PinDirection>(direction)) {
-    case zol::PinDirection::Input: return "input";
-    case zol::PinDirection::Output: return "output";
-    case zol::PinDirection::Parameter: return "parameter";
-  }
-  return "?";
-}
-
-bool isPinType(const Module& module, int32_t pin, zol::PinDataType type) {
-  return module.pin(pin).dataType == static_cast<int32_t>(type);
-}
-
-// The choices that a list pin offers, numbered as the host numbers them.
-zol::ChoiceList offeredChoices(const Module& module, int32_t pin) {
-  return zol::parseNumberedChoices(module.choices(pin), false, false, true, zol::ValueWidth::Bits32);
-}
-
-// A list pin's value: its number and, where the pin offers a choice with that number, the choice.
-std::string listValueText(const Module& module, int32_t pin, int32_t number) {
-  const zol::ChoiceList offered = offeredChoices(module, pin);
-  const int32_t position = offered.findNumber(number);
-  return std::to_string(number) + (position >= 0 ? " (" + offered[position].name + ")" : std::string());
-}
-
-// A pin's current value as the reference shows it.
-std::string valueText(const Module& module, int32_t pin) {
-  switch (static_cast<zol::PinDataType>(module.pin(pin).dataType)) {
-    case zol::PinDataType::Text: return quoted(module.text(pin));
-    case zol::PinDataType::Float: return zol::host::formatFloat(module.floatValue(pin));
-    case zol::PinDataType::Bool: return module.boolValue(pin) ? "true" : "false";
-    case zol::PinDataType::List: return listValueText(module, pin, module.intValue(pin));
-    case zol::PinDataType::Int: break;
-  }
-  return std::to_string(module.intValue(pin));
-}
 
 // A pin as the examples name it: by name, with its index where another pin has the same name.
 // Trailing blanks of a name are left out here; the pin tables show names exactly.
@@ -398,50 +350,26 @@ int32_t findPin(const Module& module, const std::string& reference) {
   return pin;
 }
 
-template <class Number>
-Number readNumber(const Module& module, int32_t pin, const std::string& text) {
-  std::istringstream stream(text);
-  stream.imbue(std::locale::classic());
-  Number number{};
-  if (!(stream >> number) || !stream.eof()) {
-    throw std::runtime_error("\"" + text + "\" is not a value for the pin \"" + module.pin(pin).name + "\" of " +
-                             module.library().moduleName());
-  }
-  return number;
-}
-
 // A step resolved against the module before it is made: the pin, and the value the host will give it.
 struct ResolvedStep {
   int32_t pin = 0;
-  int32_t number = 0;  // list, bool and int pins
-  float real = 0.0f;   // float pins
+  zol::host::UserValue value;
 };
 
 ResolvedStep resolve(const Module& module, const Step& step) {
   ResolvedStep resolved;
   resolved.pin = findPin(module, step.pin);
   if (step.kind == Step::Kind::Connect) {
-    resolved.number = step.choice;
+    resolved.value.number = step.choice;
     return resolved;
   }
-  switch (static_cast<zol::PinDataType>(module.pin(resolved.pin).dataType)) {
-    case zol::PinDataType::Text: break;
-    case zol::PinDataType::Float: resolved.real = readNumber<float>(module, resolved.pin, step.value); break;
-    case zol::PinDataType::Bool:
-      if (step.value != "true" && step.value != "false") {
-        throw std::runtime_error("bool pins take true or false, not \"" + step.value + "\"");
-      }
-      resolved.number = step.value == "true" ? 1 : 0;
-      break;
-    case zol::PinDataType::List: {
-      const zol::ChoiceList offered = offeredChoices(module, resolved.pin);
-      const int32_t position = offered.findKey(step.value);
-      resolved.number =
-          position >= 0 ? offered[position].valueNumber : readNumber<int32_t>(module, resolved.pin, step.value);
-      break;
-    }
-    case zol::PinDataType::Int: resolved.number = readNumber<int32_t>(module, resolved.pin, step.value); break;
+  const auto value = zol::host::readPinValue(module, resolved.pin, step.value);
+  if (!value) {
+    throw std::runtime_error("\"" + step.value + "\" is not a value for the pin \"" + module.pin(resolved.pin).name +
+                             "\" of " + module.library().moduleName() +
+                             zol::host::acceptedValuesHint(module, resolved.pin));
   }
+  resolved.value = *value;
   return resolved;
 }
 
@@ -450,69 +378,38 @@ ResolvedStep resolve(const Module& module, const Step& step) {
 std::string describeStep(const Module& module, const Step& step, const ResolvedStep& resolved, bool isSetting) {
   const std::string label = pinLabel(module, resolved.pin);
   if (step.kind == Step::Kind::Connect) return label + " wired to a list offering " + code(quoted(step.value));
+  const int32_t number = resolved.value.number;
   std::string value;
   switch (static_cast<zol::PinDataType>(module.pin(resolved.pin).dataType)) {
     case zol::PinDataType::Text: value = quoted(step.value); break;
-    case zol::PinDataType::Float: value = zol::host::formatFloat(resolved.real); break;
-    case zol::PinDataType::Bool: value = resolved.number != 0 ? "true" : "false"; break;
-    case zol::PinDataType::List: {
-      if (!isSetting) {
-        value = listValueText(module, resolved.pin, resolved.number);
-        break;
-      }
-      const zol::ChoiceList offered = offeredChoices(module, resolved.pin);
-      const int32_t position = offered.findNumber(resolved.number);
-      value = position >= 0 ? offered[position].name : std::to_string(resolved.number);
+    case zol::PinDataType::Float: value = zol::host::formatFloat(resolved.value.real); break;
+    case zol::PinDataType::Bool: value = number != 0 ? "true" : "false"; break;
+    case zol::PinDataType::List:
+      value = isSetting ? zol::host::listChoiceName(module, resolved.pin, number).value_or(std::to_string(number))
+                        : zol::host::listValueText(module, resolved.pin, number);
       break;
-    }
-    case zol::PinDataType::Int: value = std::to_string(resolved.number); break;
+    case zol::PinDataType::Int: value = std::to_string(number); break;
   }
   return label + " = " + code(value);
 }
 
 void perform(Module& module, const Step& step, const ResolvedStep& resolved) {
   if (step.kind == Step::Kind::Connect) {
-    module.connectList(resolved.pin, step.value, resolved.number);
+    module.connectList(resolved.pin, step.value, resolved.value.number);
     return;
   }
-  switch (static_cast<zol::PinDataType>(module.pin(resolved.pin).dataType)) {
-    case zol::PinDataType::Text: module.setText(resolved.pin, step.value); return;
-    case zol::PinDataType::Float: module.setFloat(resolved.pin, resolved.real); return;
-    case zol::PinDataType::Bool:
-    case zol::PinDataType::List:
-    case zol::PinDataType::Int: module.setInt(resolved.pin, resolved.number); return;
-  }
+  zol::host::givePinValue(module, resolved.pin, resolved.value);
 }
 
-// What the module wrote to the host since the transcript had the given length, in order.
-std::string describeWrites(const Host& host, const Module& module, size_t from) {
+// What the module wrote to the host, in order.
+std::string describeWrites(const Module& module, const std::vector<zol::host::PinWrite>& written) {
   std::string writes;
-  const auto& transcript = host.transcript();
-  for (size_t line = from; line < transcript.size(); ++line) {
-    const zol::host::TranscriptEntry& entry = transcript[line];
-    if (entry.kind != zol::host::TranscriptEntry::Kind::Request || entry.module != module.id()) continue;
-    if (!module.holdsPin(entry.index)) continue;
-    std::string write;
-    switch (static_cast<zol::GuiRequest>(entry.opcode)) {
-      case zol::GuiRequest::SetValue:
-        if (isPinType(module, entry.index, zol::PinDataType::Float)) {
-          write = zol::host::formatFloat(entry.floatValue);
-        } else if (isPinType(module, entry.index, zol::PinDataType::Bool)) {
-          write = entry.value != 0 ? "true" : "false";
-        } else if (isPinType(module, entry.index, zol::PinDataType::List)) {
-          write = listValueText(module, entry.index, entry.value);
-        } else {
-          write = std::to_string(entry.value);
-        }
-        write = pinLabel(module, entry.index) + " = " + code(write);
-        break;
-      case zol::GuiRequest::SetText: write = pinLabel(module, entry.index) + " = " + code(quoted(entry.text)); break;
-      case zol::GuiRequest::SetChoices:
-        write = pinLabel(module, entry.index) + " choices = " + code(quoted(entry.text));
-        break;
-      default: continue;
-    }
-    writes += (writes.empty() ? "" : ", then ") + write;
+  for (const zol::host::PinWrite& write : written) {
+    if (!module.holdsPin(write.pin)) continue;
+    const std::string label = pinLabel(module, write.pin);
+    const std::string value = code(zol::host::readableWriteValue(module, write));
+    writes += (writes.empty() ? "" : ", then ") +
+              (write.kind == zol::host::PinWrite::Kind::Choices ? label + " choices = " : label + " = ") + value;
   }
   return writes.empty() ? "nothing" : writes;
 }
@@ -548,10 +445,10 @@ void writePins(std::ostream& out, const Library& library) {
   out << "|---|---|---|---|---|---|\n";
   for (int32_t pin = 0; pin < module.pinCount(); ++pin) {
     const auto& held = module.pin(pin);
-    const bool isList = isPinType(module, pin, zol::PinDataType::List);
+    const bool isList = held.dataType == zol::code(zol::PinDataType::List);
     const std::string choices = module.choices(pin);
-    out << "| " << pin << " | " << code(quoted(held.name)) << " | " << typeName(held.dataType) << " | "
-        << directionName(held.direction) << " | " << code(valueText(module, pin)) << " | "
+    out << "| " << pin << " | " << code(quoted(held.name)) << " | " << zol::dataTypeName(held.dataType) << " | "
+        << zol::directionName(held.direction) << " | " << code(zol::host::pinValueText(module, pin)) << " | "
         << (isList && !choices.empty() ? code(quoted(choices)) : std::string()) << " |\n";
   }
 }
@@ -572,16 +469,16 @@ void writeExamples(std::ostream& out, const Library& library, const std::vector<
     }
     const ResolvedStep input = resolve(module, example.input);
     const std::string inputText = describeStep(module, example.input, input, false);
-    const size_t before = host.transcript().size();
+    module.takeWrites();
     perform(module, example.input, input);
-    const std::string writes = describeWrites(host, module, before);
-    const zol::ChoiceList modes = offeredChoices(module, 0);
-    const int32_t mode = modes.findNumber(module.intValue(0));
-    out << "| " << code(mode >= 0 ? modes[mode].name : std::to_string(module.intValue(0))) << " | "
+    const std::string writes = describeWrites(module, module.takeWrites());
+    const int32_t mode = module.intValue(0);
+    out << "| " << code(zol::host::listChoiceName(module, 0, mode).value_or(std::to_string(mode))) << " | "
         << (settings.empty() ? "defaults" : settings) << " | " << inputText << " | " << writes << " | "
         << plain(example.note) << " |\n";
-    for (const std::string& fault : host.faults()) {
-      std::cerr << "module_reference: " << library.moduleName() << ": the host noted a fault: " << fault << "\n";
+    for (const zol::host::HostFault& fault : host.faults()) {
+      std::cerr << "module_reference: " << library.moduleName() << ": the host noted a fault: " << fault.describe()
+                << "\n";
     }
   }
 }

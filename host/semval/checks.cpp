@@ -11,11 +11,11 @@
 
 #include "heap_usage.h"
 #include "host.h"
-#include "host_requests.h"
 #include "identity_rules.h"
 #include "library.h"
 #include "module_properties.h"
 #include "progress.h"
+#include "protocol.h"
 #include "runner.h"
 #include "shrink.h"
 
@@ -111,13 +111,12 @@ std::optional<std::string> pinDifference(const std::vector<host::SavedPin>& a, c
            std::to_string(b.size()) + " " + nameB;
   }
   for (size_t i = 0; i < a.size(); ++i) {
-    const bool isFloat = a[i].dataType == static_cast<int32_t>(PinDataType::Float);
+    const bool isFloat = a[i].dataType == code(PinDataType::Float);
     const auto value = [&](const host::SavedPin& pin) {
-      if (pin.dataType == static_cast<int32_t>(PinDataType::Text)) return "\"" + pin.text.substr(0, 60) + "\"";
+      if (pin.dataType == code(PinDataType::Text)) return "\"" + pin.text.substr(0, 60) + "\"";
       return isFloat ? describeFloatBits(pin.bits) : std::to_string(static_cast<int32_t>(pin.bits));
     };
-    const bool same =
-        a[i].dataType == static_cast<int32_t>(PinDataType::Text) ? a[i].text == b[i].text : a[i].bits == b[i].bits;
+    const bool same = a[i].dataType == code(PinDataType::Text) ? a[i].text == b[i].text : a[i].bits == b[i].bits;
     if (!same) {
       return "pin " + std::to_string(i) + " ends as " + value(a[i]) + " " + nameA + " but as " + value(b[i]) + " " +
              nameB;
@@ -507,7 +506,7 @@ CheckResult checkMakeModule(const std::string& path, const Settings&) {
   const auto makeModule = library->makeModule();
   auto* const hostData = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5EED0F00u));
   const auto closeRecord = [](void* record, HostCallback dispatcher) {
-    return dispatcher != nullptr ? dispatcher(record, 1, 0, 0, nullptr, 0.0f) : 0;
+    return dispatcher != nullptr ? dispatcher(record, code(GuiOpcode::Close), 0, 0, nullptr, 0.0f) : 0;
   };
 
   // Warm up whatever the library sets up once, so that the heap can be compared afterwards.
@@ -613,7 +612,7 @@ CheckResult checkAudioObject(const std::string& path, const Settings&) {
     host::AudioModule& audio = host.createAudio(*library);
     audio.pinCountAnswer = pinCount;
     const std::string context = pinCount == 0 ? "" : " (the host answering " + std::to_string(pinCount) + " pins)";
-    const intptr_t opened = audio.dispatch(0);
+    const intptr_t opened = audio.dispatch(code(AudioOpcode::Open));
     if (opened != 0) fail(result, "audio opcode 0 answered " + std::to_string(opened) + context);
     AudioPlugRecord* record = audio.record();
     if (record->processRoutine == nullptr) {
@@ -627,7 +626,7 @@ CheckResult checkAudioObject(const std::string& path, const Settings&) {
       }
     }
     if (pinCount == 0) {
-      const intptr_t reply = audio.dispatch(13);
+      const intptr_t reply = audio.dispatch(code(AudioOpcode::Opcode13));
       if (reply == 0) {
         fail(result, "audio opcode 13 answered no address");
       } else {
@@ -640,7 +639,7 @@ CheckResult checkAudioObject(const std::string& path, const Settings&) {
       }
       for (int32_t index = 0; index < 4; ++index) {
         intptr_t properties[8] = {};
-        const intptr_t answer = audio.dispatch(6, index, 0, properties);
+        const intptr_t answer = audio.dispatch(code(AudioOpcode::GetPinProperties), index, 0, properties);
         if (answer != 0)
           fail(result, "audio opcode 6 for pin " + std::to_string(index) + " answered " + std::to_string(answer));
       }
@@ -658,8 +657,10 @@ CheckResult checkAudioObject(const std::string& path, const Settings&) {
       record->eventRoutine(record->object, unknownKind);
     }
     for (const host::TranscriptEntry& entry : host.transcript()) {
-      if (entry.kind == host::TranscriptEntry::Kind::AudioRequest && entry.opcode != 10 && entry.opcode != 14 &&
-          entry.opcode != 22) {
+      const bool offered = entry.opcode == code(AudioRequest::ProcessNotice) ||
+                           entry.opcode == code(AudioRequest::GetPinCount) ||
+                           entry.opcode == code(AudioRequest::ProcessChanged);
+      if (entry.kind == host::TranscriptEntry::Kind::AudioRequest && !offered) {
         fail(result,
              "the audio object sent request " + std::to_string(entry.opcode) + ", which the host does not offer");
       }
@@ -668,7 +669,8 @@ CheckResult checkAudioObject(const std::string& path, const Settings&) {
       fail(result, "ProcessChanged sent " + std::to_string(audio.processChanges) + " times at one open");
     audio.close();
     for (const host::TranscriptEntry& entry : host.transcript()) {
-      if (entry.kind == host::TranscriptEntry::Kind::AudioDispatch && entry.opcode == 1 && entry.result != 1) {
+      if (entry.kind == host::TranscriptEntry::Kind::AudioDispatch && entry.opcode == code(AudioOpcode::Close) &&
+          entry.result != 1) {
         fail(result, "audio opcode 1 answered " + std::to_string(entry.result) + " instead of 1");
       }
     }
@@ -752,7 +754,7 @@ CheckResult checkLoadUnload(const std::string& path, const Settings& settings) {
       host::Host host;
       host.add(*library).close();
       host::AudioModule& audio = host.createAudio(*library);
-      audio.dispatch(0);
+      audio.dispatch(code(AudioOpcode::Open));
       audio.close();
     }
   }
@@ -769,9 +771,9 @@ std::optional<std::string> lifecycleRound(const ModuleUnderTest& module, int cou
   for (int i = 0; i < count; ++i) host.restore(library, module.profile.defaults).close();
   for (int i = 0; i < count; ++i) {
     host::AudioModule& audio = host.createAudio(library);
-    audio.dispatch(0);
-    audio.dispatch(2, 0, 0, nullptr, 48000.0f);
-    audio.dispatch(3, 0, 256);
+    audio.dispatch(code(AudioOpcode::Open));
+    audio.dispatch(code(AudioOpcode::SetSampleRate), 0, 0, nullptr, 48000.0f);
+    audio.dispatch(code(AudioOpcode::SetBlockSize), 0, 256);
     AudioPlugRecord* record = audio.record();
     if (record->processRoutine != nullptr) record->processRoutine(record->object, 0, 256);
     audio.close();
@@ -782,9 +784,9 @@ std::optional<std::string> lifecycleRound(const ModuleUnderTest& module, int cou
     host::Module& opened = host.add(library);
     if (opened.pinCount() > 1) {
       const int32_t type = opened.pin(1).dataType;
-      if (type == static_cast<int32_t>(PinDataType::Text)) {
+      if (type == code(PinDataType::Text)) {
         opened.setText(1, std::to_string(i));
-      } else if (type == static_cast<int32_t>(PinDataType::Float)) {
+      } else if (type == code(PinDataType::Float)) {
         opened.setFloat(1, static_cast<float>(i) + 0.5f);
       } else {
         opened.setInt(1, i);
@@ -796,10 +798,10 @@ std::optional<std::string> lifecycleRound(const ModuleUnderTest& module, int cou
   for (const host::TranscriptEntry& entry : host.transcript()) {
     const bool close = (entry.kind == host::TranscriptEntry::Kind::Dispatch ||
                         entry.kind == host::TranscriptEntry::Kind::AudioDispatch) &&
-                       entry.opcode == 1;
+                       entry.opcode == code(GuiOpcode::Close);
     if (close && entry.result != 1) return "opcode 1 answered " + std::to_string(entry.result) + " instead of 1";
   }
-  if (!host.faults().empty()) return host.faults().front();
+  if (!host.faults().empty()) return host.faults().front().describe();
   return std::nullopt;
 }
 
@@ -1078,7 +1080,7 @@ CheckResult checkHostileTexts(const std::string& path, const Settings& settings)
       path, settings,
       [&](int32_t pin, const PinProfile& declared) {
         std::vector<Feed> values;
-        if (declared.dataType != static_cast<int32_t>(PinDataType::Text)) return values;
+        if (declared.dataType != code(PinDataType::Text)) return values;
         for (const TextSpec& text : texts)
           values.push_back({{Event{EventKind::SetText, pin, 0, 0, text}}, isHeavy(text)});
         return values;
@@ -1091,8 +1093,8 @@ CheckResult checkHostileNumbers(const std::string& path, const Settings& setting
       path, settings,
       [](int32_t pin, const PinProfile& declared) {
         std::vector<Feed> values;
-        if (declared.dataType == static_cast<int32_t>(PinDataType::Text)) return values;
-        if (declared.dataType == static_cast<int32_t>(PinDataType::Float)) {
+        if (declared.dataType == code(PinDataType::Text)) return values;
+        if (declared.dataType == code(PinDataType::Float)) {
           for (const uint32_t bits : hostileFloatBits()) {
             values.push_back({{Event{EventKind::SetFloat, pin, 0, bits, {}}}});
           }
@@ -1112,7 +1114,7 @@ CheckResult checkHostileLists(const std::string& path, const Settings& settings)
       path, settings,
       [&](int32_t pin, const PinProfile& declared) {
         std::vector<Feed> values;
-        if (declared.dataType != static_cast<int32_t>(PinDataType::List)) {
+        if (declared.dataType != code(PinDataType::List)) {
           // Every pin can be wired and unwired; list converters rebuild their lists when it happens.
           values.push_back({{Event{EventKind::ConnectList, pin, 1, 0, TextSpec{TextPattern::Entries, 0, 12, 0}},
                              Event{EventKind::Disconnect, pin, 0, 0, {}}}});

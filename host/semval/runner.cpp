@@ -5,32 +5,14 @@
 #include <set>
 #include <stdexcept>
 
-#include "host_requests.h"
+#include "pin_values.h"
 #include "progress.h"
+#include "protocol.h"
 
 namespace zol::semval {
 namespace {
 
 enum class OpenKind { New, Restored, OlderPatch };
-
-bool isPinRequest(int32_t opcode) {
-  return opcode == 6 || opcode == 7 || opcode == 14 || opcode == 15 || opcode == 16 || opcode == 17;
-}
-
-bool isWriteRequest(int32_t opcode) { return opcode == 6 || opcode == 15 || opcode == 16; }
-
-const char* requestName(int32_t opcode) {
-  switch (opcode) {
-    case 6: return "SetText";
-    case 7: return "GetText";
-    case 8: return "RegisterPin";
-    case 14: return "GetValue";
-    case 15: return "SetValue";
-    case 16: return "SetChoices";
-    case 17: return "GetChoices";
-    default: return "request";
-  }
-}
 
 std::string shortText(const std::string& text) {
   if (text.size() <= 48) return "\"" + text + "\"";
@@ -62,9 +44,9 @@ public:
     }
     const auto& faults = host_.faults();
     for (; faultsSeen_ < faults.size(); ++faultsSeen_) {
-      const std::string& fault = faults[faultsSeen_];
-      const bool loop = fault.find("loop") != std::string::npos;
-      violate(eventIndex, loop ? "report loop" : "null text", fault);
+      const host::HostFault& fault = faults[faultsSeen_];
+      violate(eventIndex, fault.kind == host::HostFault::Kind::ReportLoop ? "report loop" : "null text",
+              fault.describe());
     }
     const int64_t stray = host::strayRequestCount();
     if (stray != strayBefore_) {
@@ -91,7 +73,7 @@ private:
   void request(int32_t eventIndex, const host::TranscriptEntry& entry, std::vector<Write>& writes) {
     const int32_t opcode = entry.opcode;
     const std::string pinText = "pin " + std::to_string(entry.index);
-    if (opcode == static_cast<int32_t>(GuiRequest::RegisterPin)) {
+    if (opcode == code(GuiRequest::RegisterPin)) {
       registration(eventIndex, entry);
       return;
     }
@@ -118,10 +100,10 @@ private:
       return;
     }
     const int32_t type = declaredType(entry.index, held);
-    const bool isFloat = type == static_cast<int32_t>(PinDataType::Float);
+    const bool isFloat = type == code(PinDataType::Float);
     switch (static_cast<GuiRequest>(opcode)) {
       case GuiRequest::SetValue:
-        if (type == static_cast<int32_t>(PinDataType::Text)) {
+        if (type == code(PinDataType::Text)) {
           violate(eventIndex, "request for the pin type", "SetValue on text " + pinText);
         } else if (isFloat && entry.value != 0) {
           violate(eventIndex, "value argument",
@@ -137,13 +119,13 @@ private:
              isFloat ? describeFloatBits(std::bit_cast<uint32_t>(entry.floatValue)) : std::to_string(entry.value)});
         break;
       case GuiRequest::SetText:
-        if (type != static_cast<int32_t>(PinDataType::Text)) {
+        if (type != code(PinDataType::Text)) {
           violate(eventIndex, "request for the pin type", "SetText on non-text " + pinText);
         }
         writes.push_back({Write::Kind::Text, entry.index, entry.text});
         break;
       case GuiRequest::SetChoices:
-        if (type != static_cast<int32_t>(PinDataType::List)) {
+        if (type != code(PinDataType::List)) {
           violate(eventIndex, "request for the pin type", "SetChoices on non-list " + pinText);
         } else if (entry.value != 1000) {
           violate(eventIndex, "request arguments",
@@ -219,13 +201,8 @@ OpenKind kindFor(size_t heldPins, const ModuleProfile& profile) {
 }  // namespace
 
 std::string describeWrite(const Write& write) {
-  const std::string pin = std::to_string(write.pin);
-  switch (write.kind) {
-    case Write::Kind::Value: return pin + "=" + write.value;
-    case Write::Kind::Text: return pin + "=" + shortText(write.value);
-    case Write::Kind::Choices: return pin + ":choices=" + shortText(write.value);
-  }
-  return pin;
+  return host::describeWrite(write.pin, write.kind,
+                             write.kind == Write::Kind::Value ? write.value : shortText(write.value));
 }
 
 std::string describeWrites(const std::vector<Write>& writes, size_t limit) {
@@ -273,7 +250,7 @@ Trace ScenarioRunner::run(const Scenario& scenario, const RunOptions& options) c
           if (held) module.setText(event.pin, makeText(event.text));
           break;
         case EventKind::Report:
-          if (held) module.dispatch(7, event.pin);
+          if (held) module.dispatch(code(GuiOpcode::PinChanged), event.pin);
           break;
         case EventKind::ConnectList:
           if (held) module.connectList(event.pin, makeWideText(event.text), event.number);
@@ -304,7 +281,7 @@ Trace ScenarioRunner::run(const Scenario& scenario, const RunOptions& options) c
         }
         case EventKind::RawDispatch:
           // Opening and closing are the host's own business; everything else may be sent at any time.
-          if (event.number != 0 && event.number != 1) {
+          if (event.number != code(GuiOpcode::Open) && event.number != code(GuiOpcode::Close)) {
             module.dispatch(event.number, event.pin, static_cast<int32_t>(event.bits));
           }
           break;

@@ -23,7 +23,7 @@ struct Violation {
 
 // One request that changed what the host holds.
 struct Write {
-  enum class Kind { Value, Text, Choices };
+  using Kind = host::PinWrite::Kind;
   Kind kind = Kind::Value;
   int32_t pin = 0;
   std::string value;  // the integer or float as text, the text, the choices text

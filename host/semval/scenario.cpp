@@ -7,7 +7,8 @@
 #include <cstdlib>
 
 #include "ansi_text.h"
-#include "host_requests.h"
+#include "pin_values.h"
+#include "protocol.h"
 
 namespace zol::semval {
 namespace {
@@ -392,14 +393,13 @@ ModuleProfile profileModule(const host::Library& library) {
   for (int32_t i = 0; i < module.pinCount(); ++i) {
     const host::Pin& pin = module.pin(i);
     profile.pins.push_back({pin.dataType, pin.direction, pin.name});
-    if (pin.dataType == static_cast<int32_t>(PinDataType::List) &&
-        pin.direction != static_cast<int32_t>(PinDirection::Parameter)) {
+    if (pin.dataType == code(PinDataType::List) && pin.direction != static_cast<int32_t>(PinDirection::Parameter)) {
       profile.hasListDataPin = true;
     }
   }
   profile.defaults = module.savePins();
   for (const host::SavedPin& pin : profile.defaults) {
-    const bool list = pin.dataType == static_cast<int32_t>(PinDataType::List);
+    const bool list = pin.dataType == code(PinDataType::List);
     profile.choiceValues.push_back(list ? choiceNumbers(wideToAnsi(pin.choices)) : std::vector<int32_t>());
   }
   return profile;
@@ -487,10 +487,10 @@ Event EventGenerator::valueFor(int32_t pin) {
     const bool isParameter =
         static_cast<size_t>(pin) < profile_.pins.size() &&
         profile_.pins[static_cast<size_t>(pin)].direction == static_cast<int32_t>(PinDirection::Parameter);
-    if (dataType == static_cast<int32_t>(PinDataType::Bool)) {
+    if (dataType == code(PinDataType::Bool)) {
       return Event{EventKind::SetInt, pin, static_cast<int32_t>(random_.below(2)), 0, {}};
     }
-    if (dataType == static_cast<int32_t>(PinDataType::List) && isParameter && !choices.empty()) {
+    if (dataType == code(PinDataType::List) && isParameter && !choices.empty()) {
       return Event{EventKind::SetInt, pin, choices[random_.below(static_cast<uint32_t>(choices.size()))], 0, {}};
     }
   }
@@ -546,7 +546,7 @@ Event EventGenerator::event(bool includeReportModes, bool includeReopen) {
     event.pin = pin();
     // Mostly List pins, where a wired list means something.
     for (int attempt = 0; attempt < 4 && !profile_.pins.empty(); ++attempt) {
-      if (profile_.pins[static_cast<size_t>(event.pin)].dataType == static_cast<int32_t>(PinDataType::List)) break;
+      if (profile_.pins[static_cast<size_t>(event.pin)].dataType == code(PinDataType::List)) break;
       event.pin = pin();
     }
     event.text = choices();

@@ -49,7 +49,7 @@ TEST(ConverterAudio, OpenInstallsTheNotifyingRoutineOnce) {
   const ProcessRoutine before = audio.record()->processRoutine;
   before(audio.record()->object, 0, 64);  // the routine before open does nothing
   EXPECT_EQ(audio.processNotices, 0);
-  EXPECT_EQ(audio.dispatch(0), 0);
+  EXPECT_EQ(audio.dispatch(code(AudioOpcode::Open)), 0);
   EXPECT_EQ(audio.processChanges, 1);
   EXPECT_EQ(countRequests(host, 14), 1);  // GetPinCount
   const ProcessRoutine installed = audio.record()->processRoutine;
@@ -57,20 +57,21 @@ TEST(ConverterAudio, OpenInstallsTheNotifyingRoutineOnce) {
   installed(audio.record()->object, 0, 64);
   installed(audio.record()->object, 64, 64);
   EXPECT_EQ(audio.processNotices, 2);
-  EXPECT_EQ(audio.dispatch(0), 0);  // the same routine again: the host is not told twice
+  EXPECT_EQ(audio.dispatch(code(AudioOpcode::Open)), 0);  // the same routine again: the host is not told twice
   EXPECT_EQ(audio.processChanges, 1);
 }
 
 TEST(ConverterAudio, DispatchTable) {
   host::Host host;
   host::AudioModule& audio = host.createAudio(testing::library("zol_gf2gi"));
-  audio.dispatch(0);
+  audio.dispatch(code(AudioOpcode::Open));
   intptr_t properties[8] = {};
-  for (int32_t index : {0, 1, 2, 100, -1}) EXPECT_EQ(audio.dispatch(6, index, 0, properties), 0) << index;
+  for (int32_t index : {0, 1, 2, 100, -1})
+    EXPECT_EQ(audio.dispatch(code(AudioOpcode::GetPinProperties), index, 0, properties), 0) << index;
   for (int32_t opcode : {2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 14, 15, 100, -1}) {
     EXPECT_EQ(audio.dispatch(opcode, 3, 3, nullptr, 48000.0f), 0) << opcode;
   }
-  const auto* reply = reinterpret_cast<const intptr_t*>(audio.dispatch(13));
+  const auto* reply = reinterpret_cast<const intptr_t*>(audio.dispatch(code(AudioOpcode::Opcode13)));
   ASSERT_NE(reply, nullptr);
   EXPECT_EQ(reply[0], 1);
   EXPECT_EQ(reply[1], 16);
@@ -86,9 +87,9 @@ TEST(ConverterAudio, DispatchTable) {
 TEST(ConverterAudio, CloseAnswersOne) {
   host::Host host;
   host::AudioModule& audio = host.createAudio(testing::library("zol_gf2gi"));
-  audio.dispatch(0);
+  audio.dispatch(code(AudioOpcode::Open));
   audio.close();
-  EXPECT_EQ(host.transcript().back().opcode, 1);
+  EXPECT_EQ(host.transcript().back().opcode, code(AudioOpcode::Close));
   EXPECT_EQ(host.transcript().back().result, 1);
 }
 
@@ -97,16 +98,16 @@ protected:
   void open(int32_t hostPins) {
     audio_ = &host_.createAudio(testing::library("zol_probe"));
     audio_->pinCountAnswer = hostPins;
-    audio_->dispatch(0);
+    audio_->dispatch(code(AudioOpcode::Open));
   }
   AudioPinRecord record(int32_t index) {
     AudioPinRecord copy{};
-    audio_->dispatch(12, index, 0, &copy);
+    audio_->dispatch(code(AudioOpcode::Opcode12), index, 0, &copy);
     return copy;
   }
   ProbeReport report() {
     ProbeReport copy{};
-    audio_->dispatch(12, 0, 1, &copy);
+    audio_->dispatch(code(AudioOpcode::Opcode12), 0, 1, &copy);
     return copy;
   }
   void sendEvent(intptr_t word0, intptr_t kind, intptr_t word2, intptr_t word3, intptr_t word4) {
@@ -122,8 +123,8 @@ TEST_F(ProbeAudio, NewObjectHasDefaultRateAndBlockSize) {
   open(0);
   EXPECT_EQ(report().sampleRate, 44100.0f);
   EXPECT_EQ(report().blockSize, 1024);
-  audio_->dispatch(2, 0, 0, nullptr, 48000.0f);
-  audio_->dispatch(3, 0, 256);
+  audio_->dispatch(code(AudioOpcode::SetSampleRate), 0, 0, nullptr, 48000.0f);
+  audio_->dispatch(code(AudioOpcode::SetBlockSize), 0, 256);
   EXPECT_EQ(report().sampleRate, 48000.0f);
   EXPECT_EQ(report().blockSize, 256);
 }

@@ -92,7 +92,7 @@ TEST(GuiDispatch, RestoredExactlyWhenIndexIsOne) {
   for (int32_t index : {0, 1, 2}) {
     host::Host host;
     host::Module& module = host.create(deliverable());
-    module.dispatch(0, index);
+    module.dispatch(code(GuiOpcode::Open), index);
     EXPECT_EQ(module.pinCount(), index == 1 ? 0 : 4) << index;
   }
 }
@@ -108,7 +108,7 @@ TEST(GuiDispatch, ReservedAndUnknownOpcodesAnswerZeroAndDoNothing) {
   }
   // Only the dispatches themselves: no request reached the host.
   EXPECT_EQ(host.transcript().size(), before + 14);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
 }
 
 TEST(GuiDispatch, CloseAnswersOne) {
@@ -125,9 +125,9 @@ TEST(GuiDispatch, ConnectionsAreIgnoredByScalarConverters) {
   host::Host host;
   host::Module& module = host.add(deliverable());
   module.takeWrites();
-  EXPECT_EQ(module.dispatch(11, 1), 0);
-  EXPECT_EQ(module.dispatch(12, 2), 0);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_EQ(module.dispatch(code(GuiOpcode::PinConnected), 1), 0);
+  EXPECT_EQ(module.dispatch(code(GuiOpcode::PinDisconnected), 2), 0);
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
 }
 
 }  // namespace

@@ -65,9 +65,9 @@ TEST_P(WriteTable, EachModeWritesFeedbackFirstWhateverTheHostReportsBack) {
   module.setInt(0, modeCase.mode);
   module.takeWrites();
   module.setInt(1, 5);
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(modeCase.afterLeft));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(modeCase.afterLeft));
   module.setInt(2, 7);
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(modeCase.afterRight));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(modeCase.afterRight));
   EXPECT_THAT(host.faults(), IsEmpty());
 }
 
@@ -80,11 +80,11 @@ TEST(Skeleton, NewModuleDeclaresThenWritesDefaultsThenChoices) {
   host::Host host;
   host::Module& module = host.create(testing::library("zol_probe"));
   module.open(false);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("0=0", "1=0", "2=0", "3=1000",
-                                               "0:choices=\"L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("0=0", "1=0", "2=0", "3=1000",
+                                                  "0:choices=\"L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB\""));
   // Defaults are written under the guard: their reports changed nothing.
   module.setInt(3, 1000);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
 }
 
 TEST(Skeleton, ParameterChangesBeforeAnyValueWriteNothing) {
@@ -93,8 +93,8 @@ TEST(Skeleton, ParameterChangesBeforeAnyValueWriteNothing) {
   module.takeWrites();
   module.setInt(0, 5);
   module.setInt(3, 1);
-  module.dispatch(7, 9);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  module.dispatch(code(GuiOpcode::PinChanged), 9);
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
 }
 
 TEST(Skeleton, SwitchingModeSendsTheWaitingValue) {
@@ -103,9 +103,9 @@ TEST(Skeleton, SwitchingModeSendsTheWaitingValue) {
   module.setInt(0, 1);
   module.takeWrites();
   module.setInt(1, 5);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
   module.setInt(0, 0);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1005"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1005"));
 }
 
 TEST(Skeleton, OutOfRangeModeStillRecordsTheSide) {
@@ -116,7 +116,7 @@ TEST(Skeleton, OutOfRangeModeStillRecordsTheSide) {
   module.setInt(2, 7);
   module.takeWrites();
   module.setInt(0, 2);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=1007"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=1007"));
 }
 
 TEST(Skeleton, OwnWritesReportedBackLeaveTheSideAlone) {
@@ -127,9 +127,9 @@ TEST(Skeleton, OwnWritesReportedBackLeaveTheSideAlone) {
   module.setInt(0, 3);
   module.takeWrites();
   module.setInt(1, 5);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=-5", "2=1005"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=-5", "2=1005"));
   module.setInt(3, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=5", "2=-4"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=5", "2=-4"));
   bool nestedReport = false;
   for (const auto& entry : host.transcript()) {
     if (entry.kind == host::TranscriptEntry::Kind::Dispatch && entry.opcode == 7 && entry.depth > 0)
@@ -146,9 +146,9 @@ TEST(Skeleton, RestoredOpenKeepsThePatchValues) {
   const auto saved = first.savePins();
   first.close();
   host::Module& restored = host.restore(testing::library("zol_probe"), saved);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("0:choices=\"L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB\""));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("0:choices=\"L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB\""));
   restored.setInt(2, 1);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("1=8"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=8"));
 }
 
 }  // namespace

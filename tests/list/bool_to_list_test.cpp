@@ -73,9 +73,9 @@ TEST_F(BoolToList, NewModuleWritesPassingModeFirstAndShowsNoList) {
                                     {0, 3, "Value if TRUE"},
                                     {0, 3, "Other choices are "},
                                     {4, 0, "Update"}});
-  EXPECT_THAT(module.takeWrites(), ElementsAre("0=0", "1=0", "2=0", "3=0", "4=0", "5=0", "6=0", passingModeChoicesWrite,
-                                               "5:choices=\"FALSE,TRUE\"", "3:choices=\"<NO LIST>\"", "3=0",
-                                               "4:choices=\"<NO LIST>\"", "4=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("0=0", "1=0", "2=0", "3=0", "4=0", "5=0", "6=0",
+                                                  passingModeChoicesWrite, "5:choices=\"FALSE,TRUE\"",
+                                                  "3:choices=\"<NO LIST>\"", "3=0", "4:choices=\"<NO LIST>\"", "4=0"));
   std::vector<std::string> order;
   for (const host::TranscriptEntry& entry : host.transcript()) {
     if (entry.kind != host::TranscriptEntry::Kind::Request) continue;
@@ -86,7 +86,7 @@ TEST_F(BoolToList, NewModuleWritesPassingModeFirstAndShowsNoList) {
   EXPECT_THAT(std::vector<std::string>(order.begin(), order.begin() + 3),
               ElementsAre("declare Passing Mode", "write 0", "declare Bool"));
   module.setBool(1, true);  // without a list both choices are 0
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
 }
 
 TEST_F(BoolToList, ConnectionChoosesTheFirstAndLastChoices) {
@@ -96,13 +96,13 @@ TEST_F(BoolToList, ConnectionChoosesTheFirstAndLastChoices) {
   EXPECT_EQ(module.choices(3), "Off,Slow=5,Fast");
   EXPECT_EQ(module.choices(4), "Off,Slow=5,Fast");
   module.setBool(1, true);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=6"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=6"));
   module.setInt(2, 5);  // Slow: "Other choices are " FALSE
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=0"));
   module.setInt(2, 6);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=1"));
   module.setInt(2, 0);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=0"));
 }
 
 TEST_F(BoolToList, OtherChoicesWithFeedbackReplaceTheChoice) {
@@ -110,7 +110,7 @@ TEST_F(BoolToList, OtherChoicesWithFeedbackReplaceTheChoice) {
   module.setInt(5, 1);  // "Other choices are " TRUE; also reads the list again
   module.takeWrites();
   module.setInt(2, 5);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=6", "1=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=6", "1=1"));
 }
 
 TEST_F(BoolToList, OneEntryListGivesFalseForItsOnlyChoice) {
@@ -118,7 +118,7 @@ TEST_F(BoolToList, OneEntryListGivesFalseForItsOnlyChoice) {
   EXPECT_EQ(module.intValue(3), 9);
   EXPECT_EQ(module.intValue(4), 9);
   module.setInt(2, 9);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=0"));
 }
 
 using list_testing::WriteOrderCase;
@@ -133,7 +133,7 @@ TEST_P(BoolToListWriteOrder, FeedbackComesFirst) {
   } else {
     module.setInt(2, 5);  // Slow stands for FALSE: Off is written back
   }
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.writes));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.writes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,10 +151,10 @@ TEST_F(BoolToList, ChosenValuesResendAtOnce) {
   module.setBool(1, true);
   module.takeWrites();
   module.setInt(4, 5);  // the user makes Slow the TRUE choice
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=5"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=5"));
   module.setBool(1, false);
   module.setInt(3, 6);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0", "2=6"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0", "2=6"));
 }
 
 TEST_F(BoolToList, UpdateReadsTheListAndResetsTheChoicesOnEveryChange) {
@@ -162,13 +162,13 @@ TEST_F(BoolToList, UpdateReadsTheListAndResetsTheChoicesOnEveryChange) {
   module.setInt(4, 5);
   module.changeConnectedChoices(2, "Stop=1,Go");
   module.setBool(1, true);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=5"));  // the old list, the user's choice
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=5"));  // the old list, the user's choice
   module.setBool(6, true);
-  EXPECT_THAT(module.takeWrites(),
+  EXPECT_THAT(takeWriteTexts(module),
               ElementsAre("3:choices=\"Stop=1,Go\"", "3=1", "4:choices=\"Stop=1,Go\"", "4=2", "2=2"));
   module.setInt(4, 1);  // reset at once by the next reading
   EXPECT_EQ(module.intValue(4), 2);
-  EXPECT_THAT(module.takeWrites(),
+  EXPECT_THAT(takeWriteTexts(module),
               ElementsAre("3:choices=\"Stop=1,Go\"", "3=1", "4:choices=\"Stop=1,Go\"", "4=2", "2=2"));
 }
 
@@ -191,7 +191,7 @@ TEST_F(BoolToList, ConnectionReadsTheListWithoutTheGuard) {
     module.setBool(1, true);
     module.takeWrites();
     module.connectList(2, "Off,Slow=5,Fast", 0);
-    EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.writes)) << list_testing::describe(c.mode);
+    EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.writes)) << list_testing::describe(c.mode);
     EXPECT_THAT(reporting.faults(), IsEmpty());
   }
 }
@@ -204,18 +204,18 @@ TEST_F(BoolToList, DisconnectingTheListShowsNoListAndKeepsTheLastList) {
     module.setBool(1, true);
     module.takeWrites();
     module.disconnect(6);  // another wire keeps the choices
-    EXPECT_THAT(module.takeWrites(), IsEmpty()) << list_testing::describe(mode);
+    EXPECT_THAT(takeWriteTexts(module), IsEmpty()) << list_testing::describe(mode);
     module.disconnect(2);
     std::vector<std::string> expected = {"3:choices=\"<NO LIST>\"", "3=0"};
     if (mode == host::ReportMode::Always) expected.push_back("2=6");  // TRUE is still Fast here
     expected.push_back("4:choices=\"<NO LIST>\"");
     expected.push_back("4=0");
     if (mode != host::ReportMode::Never) expected.push_back("2=0");
-    EXPECT_THAT(module.takeWrites(), ElementsAreArray(expected)) << list_testing::describe(mode);
+    EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(expected)) << list_testing::describe(mode);
     // The last list is still held, so operating the List pin does not read it again (no rewrite of
     // the two choices).
     module.setInt(2, 5);
-    EXPECT_THAT(module.takeWrites(), IsEmpty()) << list_testing::describe(mode);
+    EXPECT_THAT(takeWriteTexts(module), IsEmpty()) << list_testing::describe(mode);
   }
 }
 
@@ -227,11 +227,11 @@ TEST_F(BoolToList, RestoredOpenWritesNoDefaultsButChoosesAnew) {
   first.close();
   host::Host quiet(host::ReportMode::Never);
   host::Module& restored = quiet.restore(testing::library("zol_gb2gl"), saved);
-  EXPECT_THAT(restored.takeWrites(),
+  EXPECT_THAT(takeWriteTexts(restored),
               ElementsAre(passingModeChoicesWrite, "5:choices=\"FALSE,TRUE\"", "3:choices=\"Off,Slow=5,Fast\"", "3=0",
                           "4:choices=\"Off,Slow=5,Fast\"", "4=6"));
   restored.setInt(2, 5);  // "Other choices are " TRUE came back
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("1=1"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=1"));
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(FloatToList, NewModuleDeclaresPinsWritesDefaultsAndHoldsTheNoListEntry) {
                                     {4, 3, "Check For Valid Choice"},
                                     {0, 3, "Rounding Mode"},
                                     {4, 0, "Update"}});
-  EXPECT_THAT(module.takeWrites(),
+  EXPECT_THAT(takeWriteTexts(module),
               ElementsAre("0=0", "1=0", "2=0", "3=0", "4=1", "5=0", "6=0", passingModeChoicesWrite,
                           "3:choices=\"Value,Index\"", "5:choices=\"Truncate=0,Round Off,Round Up\""));
 }
@@ -143,7 +143,7 @@ TEST_P(FloatToListWriteOrder, TheListPinNeverTakesFeedback) {
   } else {
     module.setInt(2, 20);
   }
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.writes));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.writes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,53 +160,53 @@ TEST_F(FloatToList, ParameterChangesResendTheFloatAtOnce) {
   host::Module& module = add("Off,Low=10,High=20", 0);
   module.setBool(4, false);
   module.setFloat(1, 12.5f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=12"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=12"));
   module.setInt(5, 1);  // Round Off
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=13"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=13"));
   module.setInt(5, 2);  // Round Up
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=13"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=13"));
   module.setBool(4, true);  // check on: 13 becomes 10
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=10"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=10"));
   module.setInt(3, 1);  // Index: position 13 is bounded to the last, 20 at position 2
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=20"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=20"));
   module.setInt(0, 3);  // with feedback the float shows the position
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=2", "2=20"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=2", "2=20"));
 }
 
 TEST_F(FloatToList, ListChangesComeBackAsValueOrPosition) {
   host::Module& module = add("Off,Low=10,High=20", 1);
   module.setInt(2, 10);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=10"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=10"));
   module.setInt(3, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=1"));
   module.setInt(2, 15);  // no entry has it
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=-1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=-1"));
 }
 
 TEST_F(FloatToList, ListIsReadWhenOperatedWhileOnlyThePlaceholderIsKnown) {
   host::Module& module = add(nullptr, 2);
   module.setInt(3, 1);       // Index
   module.setFloat(1, 2.0f);  // no list yet: position 2 bounded to "<NO LIST>" = 0
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.changeConnectedChoices(2, "Low,Mid,High");  // wired without a connection event
   module.setInt(2, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=1"));
   module.setFloat(1, 2.0f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=2"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=2"));
 }
 
 TEST_F(FloatToList, UpdateReadsAChangedListAtOnceAndKeepsReadingIt) {
   host::Module& module = add("Off,Low=10,High=20", 0);
   module.setFloat(1, 16.0f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=20"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=20"));
   module.changeConnectedChoices(2, "a=0,b=15,c=40");
   module.setFloat(1, 16.0f);  // the old list is still in use
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=20"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=20"));
   module.setBool(6, true);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=15"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=15"));
   module.changeConnectedChoices(2, "a=0,b=30");
   module.setFloat(1, 16.0f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=30"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=30"));
 }
 
 TEST_F(FloatToList, ConnectionChangesWriteNothingInAnyReportMode) {
@@ -216,17 +216,17 @@ TEST_F(FloatToList, ConnectionChangesWriteNothingInAnyReportMode) {
     module.setFloat(1, 16.0f);
     module.takeWrites();
     module.connectList(2, "Off,Low=10,High=20", 0);
-    EXPECT_THAT(module.takeWrites(), IsEmpty()) << list_testing::describe(mode);
+    EXPECT_THAT(takeWriteTexts(module), IsEmpty()) << list_testing::describe(mode);
     module.setFloat(1, 16.0f);
-    EXPECT_THAT(module.takeWrites(), ElementsAre("2=20")) << list_testing::describe(mode);
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=20")) << list_testing::describe(mode);
     module.connectList(6, "", 0);  // another wire keeps the list
     module.disconnect(6);
     module.setFloat(1, 16.0f);
-    EXPECT_THAT(module.takeWrites(), ElementsAre("2=20")) << list_testing::describe(mode);
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=20")) << list_testing::describe(mode);
     module.disconnect(2);  // the List pin's own wire takes the list away
-    EXPECT_THAT(module.takeWrites(), IsEmpty()) << list_testing::describe(mode);
+    EXPECT_THAT(takeWriteTexts(module), IsEmpty()) << list_testing::describe(mode);
     module.setFloat(1, 16.0f);
-    EXPECT_THAT(module.takeWrites(), ElementsAre("2=0")) << list_testing::describe(mode);
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0")) << list_testing::describe(mode);
     EXPECT_THAT(reporting.faults(), IsEmpty());
   }
 }
@@ -238,15 +238,15 @@ TEST_F(FloatToList, RestoredOpenWritesNoDefaultsAndReadsTheList) {
   auto saved = first.savePins();
   first.close();
   host::Module& restored = host.restore(testing::library("zol_gf2gl"), saved);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre(passingModeChoicesWrite, "3:choices=\"Value,Index\"",
-                                                 "5:choices=\"Truncate=0,Round Off,Round Up\""));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre(passingModeChoicesWrite, "3:choices=\"Value,Index\"",
+                                                    "5:choices=\"Truncate=0,Round Off,Round Up\""));
   restored.setFloat(1, 0.5f);  // Round Off and Index came back
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("2=10"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("2=10"));
   saved.pop_back();  // a patch from before the Update pin
   host::Module& older = host.restore(testing::library("zol_gf2gl"), saved);
   older.takeWrites();
   older.setFloat(1, 1.5f);
-  EXPECT_THAT(older.takeWrites(), ElementsAre("2=20"));
+  EXPECT_THAT(takeWriteTexts(older), ElementsAre("2=20"));
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(ListToBool, NewModuleWritesPassingModeBeforeDeclaringTheOtherPins) {
                                     {0, 3, "Other choices are "},
                                     {1, 3, "List Choices"}});
   EXPECT_THAT(
-      module.takeWrites(),
+      takeWriteTexts(module),
       ElementsAre("0=0", "1=0", "2=0", "3=0", "4=0", "5=0", "6=\"False=FALSE,True=TRUE\"", passingModeChoicesWrite,
                   "5:choices=\"FALSE,TRUE\"", "1:choices=\"False=FALSE,True=TRUE\"", "1:choices=\"False,True\"",
                   "3:choices=\"False,True\"", "4:choices=\"False,True\"", "3=0", "4=1", "3=0", "4=1"));
@@ -99,9 +99,9 @@ TEST_F(ListToBool, DefaultListExamples) {
   EXPECT_EQ(module.intValue(3), 0);
   EXPECT_EQ(module.intValue(4), 1);
   module.setBool(2, true);  // selects True
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=1"));
   module.setInt(1, 0);  // choosing False sends 0
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
 }
 
 TEST_F(ListToBool, EveryRebuildSetsTheTwoWordsToTheFirstFalseAndFirstTrueEntries) {
@@ -133,7 +133,7 @@ TEST_F(ListToBool, EveryRebuildSetsTheTwoWordsToTheFirstFalseAndFirstTrueEntries
 TEST_F(ListToBool, RebuildWritesBothWordsFirstThenEachFirstFindInListOrder) {
   host::Module& module = add();
   module.setText(6, "Aye=TRUE,Nay=FALSE");
-  EXPECT_THAT(module.takeWrites(),
+  EXPECT_THAT(takeWriteTexts(module),
               ElementsAre("1:choices=\"Aye=TRUE,Nay=FALSE\"", "1:choices=\"Aye,Nay\"", "3:choices=\"Aye,Nay\"",
                           "4:choices=\"Aye,Nay\"", "3=0", "4=1", "4=0", "3=1"));
 }
@@ -141,9 +141,9 @@ TEST_F(ListToBool, RebuildWritesBothWordsFirstThenEachFirstFindInListOrder) {
 TEST_F(ListToBool, OtherChoicesChangeRebuildsTheList) {
   host::Module& module = add("Red,Green=yes,Blue", 0);
   module.setInt(1, 2);  // Blue
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setInt(5, 1);  // Blue is now TRUE, and the conversion is re-sent
-  const auto writes = module.takeWrites();
+  const auto writes = takeWriteTexts(module);
   ASSERT_FALSE(writes.empty());
   EXPECT_EQ(writes.back(), "2=1");
   EXPECT_EQ(module.intValue(3), 0);
@@ -162,7 +162,7 @@ TEST_P(ListToBoolWriteOrder, FeedbackReplacesTheChoiceByTheWordOfItsTruthValue) 
   } else {
     module.setBool(2, true);  // "Value if TRUE" is Green
   }
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.writes));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.writes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,9 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ListToBool, WordChoicesResendAtOnce) {
   host::Module& module = add("Red,Green=yes,Blue", 3);
   module.setInt(1, 2);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=0", "2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=0", "2=0"));
   module.setInt(3, 2);  // Blue now stands for FALSE
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=2", "2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=2", "2=0"));
 }
 
 // Positions are read in 16 bits first, as every list position is: 65536 is position 0.
@@ -189,10 +189,11 @@ TEST_F(ListToBool, ListPositionsOutsideTheListReadTheFirstOrLastEntry) {
   const struct {
     int32_t position;
     const char* sent;
-  } cases[] = {{-1, "2=1"}, {INT32_MIN, "2=1"}, {2, "2=1"}, {3, "2=0"}, {4, "2=0"}, {65536, "2=1"}, {65539, "2=0"}, {INT32_MAX, "2=1"}};
+  } cases[] = {{-1, "2=1"}, {INT32_MIN, "2=1"}, {2, "2=1"},     {3, "2=0"},
+               {4, "2=0"},  {65536, "2=1"},     {65539, "2=0"}, {INT32_MAX, "2=1"}};
   for (const auto& c : cases) {
     module.setInt(1, c.position);
-    EXPECT_THAT(module.takeWrites(), ElementsAre(c.sent)) << c.position;
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(c.sent)) << c.position;
   }
 }
 
@@ -213,7 +214,7 @@ TEST_F(ListToBool, ListChoicesBeyondTheHostBufferKeepOnlyWholeEntries) {
   for (int entry = 1; entry < 99; ++entry) wholeNames += ",word";
   EXPECT_EQ(module.choices(1), wholeNames);
   module.setInt(1, 98);  // the last entry left
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1"));
 }
 
 TEST_F(ListToBool, ConnectionRebuildsWithoutTheGuardSoReportsResendTheLastChoice) {
@@ -235,7 +236,7 @@ TEST_F(ListToBool, ConnectionRebuildsWithoutTheGuardSoReportsResendTheLastChoice
       expected.push_back(write);
       if (c.resends > 0) expected.push_back("2=1");
     }
-    EXPECT_THAT(module.takeWrites(), ElementsAreArray(expected)) << list_testing::describe(c.mode);
+    EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(expected)) << list_testing::describe(c.mode);
     EXPECT_THAT(reporting.faults(), IsEmpty());
   }
 }
@@ -250,7 +251,7 @@ TEST_F(ListToBool, ReportsOfTheResetWordsOnConnectionMoveTheList) {
     ASSERT_EQ(module.intValue(1), 0);
     module.takeWrites();
     module.connectList(0, "", 4);  // a connection rebuilds and resets the TRUE word to True
-    const auto writes = module.takeWrites();
+    const auto writes = takeWriteTexts(module);
     const bool reported = std::find(writes.begin(), writes.end(), "1=1") != writes.end();
     // Only a reporting host runs the pin-change step that brings the list to the new word.
     EXPECT_EQ(reported, mode != host::ReportMode::Never) << list_testing::describe(mode);
@@ -271,9 +272,9 @@ TEST_F(ListToBool, DisconnectionShowsNoListInBothWordListsAndItsWritesMayComeBac
     expected.push_back("4:choices=\"<NO LIST>\"");
     expected.push_back("4=0");
     if (mode != host::ReportMode::Never) expected.push_back("1=0");  // "Value if TRUE" is now 0
-    EXPECT_THAT(module.takeWrites(), ElementsAreArray(expected)) << list_testing::describe(mode);
+    EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(expected)) << list_testing::describe(mode);
     module.disconnect(1);  // the List pin's connections change nothing
-    EXPECT_THAT(module.takeWrites(), IsEmpty());
+    EXPECT_THAT(takeWriteTexts(module), IsEmpty());
   }
 }
 
@@ -285,12 +286,12 @@ TEST_F(ListToBool, RestoredOpenWritesNoDefaultsButResetsTheWords) {
   first.close();
   host::Host quiet(host::ReportMode::Never);
   host::Module& restored = quiet.restore(testing::library("zol_gl2gb"), saved);
-  EXPECT_THAT(restored.takeWrites(),
+  EXPECT_THAT(takeWriteTexts(restored),
               ElementsAre(passingModeChoicesWrite, "5:choices=\"FALSE,TRUE\"", "1:choices=\"Aye=TRUE,Nay=FALSE,Maybe\"",
                           "1:choices=\"Aye,Nay,Maybe\"", "3:choices=\"Aye,Nay,Maybe\"", "4:choices=\"Aye,Nay,Maybe\"",
                           "3=0", "4=2", "4=0", "3=1"));
   restored.setInt(1, 2);  // Maybe is TRUE since "Other choices are" TRUE came back; L<->R came back
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("2=1"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("2=1"));
 }
 
 TEST_F(ListToBool, RestoredOpenRefillsAnEmptyListChoices) {

@@ -143,7 +143,7 @@ TEST_F(ListToInt, NewModuleDeclaresPinsWritesDefaultsAndShowsTheNames) {
                                        {0, 3, "Choose by "},
                                        {4, 3, "Check For Valid Choice"},
                                        {1, 3, "List Choices"}});
-  EXPECT_THAT(module.takeWrites(),
+  EXPECT_THAT(takeWriteTexts(module),
               ElementsAre("0=0", "1=0", "2=0", "3=0", "4=1", defaultListWrite, testing::passingModeChoicesWrite,
                           "3:choices=\"Value,Index\"", std::string("1:choices=\"") + defaultListToIntChoices + "\"",
                           "1:choices=\"" + defaultNames + "\""));
@@ -163,9 +163,9 @@ TEST_P(ListToIntModes, WritesInOrder) {
   host::Module& module = add(ichi);
   module.setInt(0, c.mode);
   module.setInt(1, 4);
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.leftWrites));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.leftWrites));
   module.setInt(2, 7);
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.rightWrites));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.rightWrites));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, ListToIntModes,
@@ -178,13 +178,13 @@ TEST_F(ListToInt, ParameterChangesResendAtOnce) {
   host::Module& module = add(ichi);
   module.setInt(0, 1);
   module.setInt(2, 7);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=4"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=4"));
   module.setBool(4, false);  // 7 is no value of the list: it goes to the List pin as a position
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=7"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=7"));
   module.setInt(3, 1);  // Index: 7 is bounded to the last position
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=5"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=5"));
   module.setInt(0, 4);  // with feedback the bounded position comes back to the Int pin first
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=5", "1=5"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=5", "1=5"));
 }
 
 TEST_F(ListToInt, NothingIsWrittenBeforeTheFirstValueChange) {
@@ -192,7 +192,7 @@ TEST_F(ListToInt, NothingIsWrittenBeforeTheFirstValueChange) {
   module.setInt(3, 1);
   module.setBool(4, false);
   module.setInt(0, 5);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
 }
 
 TEST_F(ListToInt, ListChoicesChangesRebuildAndAnEmptiedTextComesBack) {
@@ -200,14 +200,14 @@ TEST_F(ListToInt, ListChoicesChangesRebuildAndAnEmptiedTextComesBack) {
   module.setInt(1, 3);
   module.takeWrites();
   module.setText(5, ichi);
-  EXPECT_THAT(module.takeWrites(),
+  EXPECT_THAT(takeWriteTexts(module),
               ElementsAre(std::string("1:choices=\"") + ichi + "\"", "1:choices=\"Ichi,Ni,San,Shi,Go,Ju\"", "2=4"));
   module.setText(5, "");
-  EXPECT_THAT(module.takeWrites(),
+  EXPECT_THAT(takeWriteTexts(module),
               ElementsAre(defaultListWrite, std::string("1:choices=\"") + defaultListToIntChoices + "\"",
                           "1:choices=\"" + defaultNames + "\"", "2=3"));
   module.setText(5, ",,");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1:choices=\",,\"", "1:choices=\"<NO LIST>\"", "2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1:choices=\",,\"", "1:choices=\"<NO LIST>\"", "2=0"));
 }
 
 // The list is read back from the List pin through the 999-byte buffers.
@@ -221,9 +221,9 @@ TEST_F(ListToInt, LongListChoicesKeepOnlyTheWholeEntriesTheHostGivesBack) {
   EXPECT_EQ(names.size(), 495u * 2 - 1);
   module.setInt(0, 1);
   module.setInt(2, 12);  // with b=12 kept this would select b
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=0"));
   module.setInt(2, 1494);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=494"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=494"));
 }
 
 TEST_F(ListToInt, ConnectionsChangeNothing) {
@@ -234,7 +234,7 @@ TEST_F(ListToInt, ConnectionsChangeNothing) {
   module.connectList(3, std::string("x,y"));
   module.disconnect(3);
   module.disconnect(1);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
 }
 
 TEST_F(ListToInt, RestoredOpenWritesNoDefaultsAndRebuildsFromTheSavedText) {
@@ -244,11 +244,11 @@ TEST_F(ListToInt, RestoredOpenWritesNoDefaultsAndRebuildsFromTheSavedText) {
   const auto saved = first.savePins();
   first.close();
   host::Module& restored = host.restore(testing::library("zol_gl2gi"), saved);
-  EXPECT_THAT(restored.takeWrites(),
+  EXPECT_THAT(takeWriteTexts(restored),
               ElementsAre(testing::passingModeChoicesWrite, "3:choices=\"Value,Index\"",
                           std::string("1:choices=\"") + ichi + "\"", "1:choices=\"Ichi,Ni,San,Shi,Go,Ju\""));
   restored.setInt(2, 3);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("1=3"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=3"));
 }
 
 TEST_F(ListToInt, RestoredOpenRefillsAnEmptyListChoices) {

@@ -110,14 +110,14 @@ TEST_F(ListToList, NewModuleDeclaresPinsWritesDefaultsAndShowsAnEmptyLeftList) {
                                     {4, 3, "Check For Valid Choice"},
                                     {1, 0, "List Choices"},
                                     {4, 0, "Update"}});
-  EXPECT_THAT(module.takeWrites(),
+  EXPECT_THAT(takeWriteTexts(module),
               ElementsAre("0=0", "1=0", "2=0", "3=1", "4=\"\"", "5=0", passingModeChoicesWrite, "1:choices=\"\""));
   // Both lists read as "<No List>" = 0: any choice snaps to 0.
   module.setInt(0, 2);
   module.setInt(1, 7);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setInt(2, -4);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=0"));
 }
 
 using list_testing::WriteOrderCase;
@@ -132,7 +132,7 @@ TEST_P(ListToListWriteOrder, PinOneIsAlwaysWrittenBeforePinTwo) {
   } else {
     module.setInt(2, 2);
   }
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.writes));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.writes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,17 +149,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ListToList, CheckMatchesEachSideAgainstTheOppositeList) {
   host::Module& module = addConnected("a,b,c", 2, true);
   module.setText(4, "c=2,a=0");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1:choices=\"c=2,a=0\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1:choices=\"c=2,a=0\""));
   module.setInt(1, 2);  // c on the left: the source has 2
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=2"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=2"));
   module.setInt(2, 1);  // b on the right: 2 and 0 are equally near, c stands first in "List Choices"
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=2"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=2"));
   module.setInt(1, 1);  // a left value the left list lacks is still one the source offers
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1"));
   module.setBool(3, false);  // re-sends from the left, now unchecked
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1"));
   module.setInt(1, 99);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=99"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=99"));
 }
 
 TEST_F(ListToList, CheckSnapsToTheNearestSourceValue) {
@@ -167,18 +167,18 @@ TEST_F(ListToList, CheckSnapsToTheNearestSourceValue) {
   for (const auto& [chosen, sent] :
        std::vector<std::pair<int32_t, int32_t>>{{0, 5}, {7, 5}, {8, 10}, {INT32_MIN, 5}, {INT32_MAX, 10}}) {
     module.setInt(1, chosen);
-    EXPECT_THAT(module.takeWrites(), ElementsAre("2=" + std::to_string(sent))) << chosen;
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=" + std::to_string(sent))) << chosen;
   }
 }
 
 TEST_F(ListToList, ParameterChangesResendTheLastSideAtOnce) {
   host::Module& module = addConnected("a,b,c", 1, true);
   module.setInt(1, 2);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
   module.setInt(0, 0);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=2"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=2"));
   module.setText(4, "a=0,b=1");  // a changed "List Choices" re-sends too
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1:choices=\"a=0,b=1\"", "2=2"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1:choices=\"a=0,b=1\"", "2=2"));
 }
 
 TEST_F(ListToList, ConnectionRewritesBothListsUnderTheGuard) {
@@ -189,16 +189,16 @@ TEST_F(ListToList, ConnectionRewritesBothListsUnderTheGuard) {
     module.setText(4, "edited=3");
     module.takeWrites();
     module.connectList(2, "a=5,b,c", 6);
-    EXPECT_THAT(module.takeWrites(), ElementsAre("4=\"a=5,b,c\"", "1:choices=\"a=5,b,c\"", "2=5", "1=5"))
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre("4=\"a=5,b,c\"", "1:choices=\"a=5,b,c\"", "2=5", "1=5"))
         << list_testing::describe(mode);
     EXPECT_EQ(module.text(4), "a=5,b,c");
     module.connectList(1, "ignored", 1);  // the left pin's connections change nothing
-    EXPECT_THAT(module.takeWrites(), IsEmpty()) << list_testing::describe(mode);
+    EXPECT_THAT(takeWriteTexts(module), IsEmpty()) << list_testing::describe(mode);
     module.disconnect(2);
-    EXPECT_THAT(module.takeWrites(), ElementsAre("1:choices=\"<No List>\"", "4=\"<No List>\"", "2=0", "1=0"))
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre("1:choices=\"<No List>\"", "4=\"<No List>\"", "2=0", "1=0"))
         << list_testing::describe(mode);
     module.setInt(1, 6);  // both lists now read "<No List>" = 0
-    EXPECT_THAT(module.takeWrites(), ElementsAre("1=0", "2=0")) << list_testing::describe(mode);
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=0", "2=0")) << list_testing::describe(mode);
     EXPECT_THAT(reporting.faults(), IsEmpty());
   }
 }
@@ -212,7 +212,7 @@ TEST_F(ListToList, WiresOfOtherPinsKeepTheEditedListChoices) {
     module.connectList(pin, "", module.intValue(pin));  // e.g. a button wired to Update
     module.disconnect(pin);
   }
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
   EXPECT_EQ(module.text(4), "c=2");
   EXPECT_EQ(module.choices(1), "c=2");
   EXPECT_EQ(module.intValue(1), 2);
@@ -246,7 +246,7 @@ TEST_F(ListToList, RestoredOpenRefillsEmptyListChoicesAndItsWritesMayComeBack) {
     host::Host reporting(c.mode);
     const auto saved = savedWithEmptyListChoices(reporting, false);
     host::Module& restored = reporting.restore(testing::library("zol_gl2gl"), saved);
-    EXPECT_THAT(restored.takeWrites(), ElementsAreArray(c.writes)) << list_testing::describe(c.mode);
+    EXPECT_THAT(takeWriteTexts(restored), ElementsAreArray(c.writes)) << list_testing::describe(c.mode);
     EXPECT_EQ(restored.text(4), "a,b,c");
   }
 }
@@ -256,12 +256,12 @@ TEST_F(ListToList, ListChoicesFilledAtOpenFollowTheSourceWhileUpdateIsOn) {
   host::Module& module = host.restore(testing::library("zol_gl2gl"), saved);
   module.takeWrites();
   module.setText(4, "b=1");  // snaps back to the source text at once
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1:choices=\"b=1\"", "4=\"a,b,c\"", "1:choices=\"a,b,c\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1:choices=\"b=1\"", "4=\"a,b,c\"", "1:choices=\"a,b,c\""));
   module.changeConnectedChoices(2, "x=5,y=10");
   module.setInt(0, 0);  // any pin change reads the source again
-  EXPECT_THAT(module.takeWrites(), ElementsAre("4=\"x=5,y=10\"", "1:choices=\"x=5,y=10\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("4=\"x=5,y=10\"", "1:choices=\"x=5,y=10\""));
   module.setInt(1, 7);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("4=\"x=5,y=10\"", "1:choices=\"x=5,y=10\"", "2=5"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("4=\"x=5,y=10\"", "1:choices=\"x=5,y=10\"", "2=5"));
 }
 
 TEST_F(ListToList, UpdateReadsTheSourceButLeavesEditedChoicesAlone) {
@@ -269,9 +269,9 @@ TEST_F(ListToList, UpdateReadsTheSourceButLeavesEditedChoicesAlone) {
   module.setText(4, "b=1");
   module.changeConnectedChoices(2, "x=5,y=10");
   module.setInt(1, 7);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1:choices=\"b=1\"", "2=2"));  // the old source 0, 1, 2
-  module.setBool(5, true);                                                    // reads the source at once and re-sends
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=5"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1:choices=\"b=1\"", "2=2"));  // the old source 0, 1, 2
+  module.setBool(5, true);  // reads the source at once and re-sends
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=5"));
   EXPECT_EQ(module.text(4), "b=1");
 }
 
@@ -281,9 +281,9 @@ TEST_F(ListToList, RestoredOpenWritesNoDefaultsAndKeepsTheSettings) {
   auto saved = first.savePins();
   first.close();
   host::Module& restored = host.restore(testing::library("zol_gl2gl"), saved);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre(passingModeChoicesWrite, "1:choices=\"c=7,a=5\""));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre(passingModeChoicesWrite, "1:choices=\"c=7,a=5\""));
   restored.setInt(2, 6);  // check off, L<->R
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("1=6"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=6"));
 }
 
 TEST_F(ListToList, PatchWithoutAnUpdatePinOpens) {
@@ -293,7 +293,7 @@ TEST_F(ListToList, PatchWithoutAnUpdatePinOpens) {
   saved.pop_back();  // an older patch: no Update pin
   host::Module& restored = host.restore(testing::library("zol_gl2gl"), saved);
   restored.setInt(1, 9);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre(passingModeChoicesWrite, "1:choices=\"a,b,c\"", "2=2"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre(passingModeChoicesWrite, "1:choices=\"a,b,c\"", "2=2"));
 }
 
 TEST_F(ListToList, SourceListsLongerThanAThousandCharactersArriveWhole) {
@@ -304,7 +304,7 @@ TEST_F(ListToList, SourceListsLongerThanAThousandCharactersArriveWhole) {
   EXPECT_EQ(module.text(4), source);
   EXPECT_EQ(module.choices(1), source);
   module.setInt(1, 299);  // the last entry is known, so the check lets it pass
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=299"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=299"));
 }
 
 }  // namespace

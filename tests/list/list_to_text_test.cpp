@@ -208,10 +208,11 @@ TEST_F(ListToText, NewModuleDeclaresPinsWritesDefaultsAndShowsTheNames) {
                                        {1, 3, "Other Conversions"},
                                        {4, 3, "Retrieve List Text"},
                                        {1, 3, "List Choices"}});
-  EXPECT_THAT(module.takeWrites(), ElementsAre("0=0", "1=0", "2=\"0\"", "3=0", "4=0", "5=\"\"", "6=0", defaultListWrite,
-                                               testing::passingModeChoicesWrite, "3:choices=\"Value,Index\"",
-                                               std::string("1:choices=\"") + defaultListToTextChoices + "\"",
-                                               "1:choices=\"" + defaultNames + "\""));
+  EXPECT_THAT(
+      takeWriteTexts(module),
+      ElementsAre("0=0", "1=0", "2=\"0\"", "3=0", "4=0", "5=\"\"", "6=0", defaultListWrite,
+                  testing::passingModeChoicesWrite, "3:choices=\"Value,Index\"",
+                  std::string("1:choices=\"") + defaultListToTextChoices + "\"", "1:choices=\"" + defaultNames + "\""));
   EXPECT_TRUE(host.faults().empty());
 }
 
@@ -229,9 +230,9 @@ TEST_P(ListToTextModes, WritesInOrder) {
   host::Module& module = add();
   module.setInt(0, c.mode);
   module.setInt(1, 3);
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.leftWrites));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.leftWrites));
   module.setText(2, "Five");
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.rightWrites));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.rightWrites));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, ListToTextModes,
@@ -244,22 +245,22 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, ListToTextModes,
 TEST_F(ListToText, ExamplesOfTheDefaultList) {
   host::Module& module = add();
   module.setInt(1, 15);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"10\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"10\""));
   module.setInt(3, 1);  // Index re-sends at once
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"15\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"15\""));
   module.setBool(6, true);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"Ten\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"Ten\""));
   module.setInt(3, 0);
   module.setBool(6, false);
   module.setInt(0, 5);
   module.takeWrites();
   module.setText(2, "seven ");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"7\"", "1=7"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"7\"", "1=7"));
   module.setText(2, "banana");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"0\"", "1=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"0\"", "1=0"));
   module.setInt(3, 1);  // Index: '99' is bounded to the last position and fed back as such
   module.setText(2, "99");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"0\"", "1=0", "2=\"10\"", "1=10"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"0\"", "1=0", "2=\"10\"", "1=10"));
 }
 
 TEST_F(ListToText, TextNamingAWordBeyondAShortListSelectsBeyondItAndFeedsBackTheLast) {
@@ -268,9 +269,9 @@ TEST_F(ListToText, TextNamingAWordBeyondAShortListSelectsBeyondItAndFeedsBackThe
   module.setInt(0, 4);
   module.takeWrites();
   module.setText(2, "tenth");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"Three\"", "1=9"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"Three\"", "1=9"));
   module.setText(2, "two");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"Two\"", "1=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"Two\"", "1=1"));
 }
 
 TEST_F(ListToText, NothingIsWrittenBeforeTheFirstValueChange) {
@@ -280,7 +281,7 @@ TEST_F(ListToText, NothingIsWrittenBeforeTheFirstValueChange) {
   module.setText(5, "a=1");
   module.setBool(6, true);
   module.setInt(0, 5);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
 }
 
 TEST_F(ListToText, ListChoicesChangesRebuildTheListAndResend) {
@@ -288,15 +289,15 @@ TEST_F(ListToText, ListChoicesChangesRebuildTheListAndResend) {
   module.setInt(1, 1);
   module.takeWrites();
   module.setText(7, "Ichi=One,Ni=Two,San=Three");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1:choices=\"Ichi,Ni,San\"", "2=\"Two\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1:choices=\"Ichi,Ni,San\"", "2=\"Two\""));
   module.setText(7, "");  // an emptied list comes back as the default at once
-  EXPECT_THAT(module.takeWrites(), ElementsAre(defaultListWrite, "1:choices=\"" + defaultNames + "\"", "2=\"1\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre(defaultListWrite, "1:choices=\"" + defaultNames + "\"", "2=\"1\""));
   EXPECT_EQ(module.text(7), defaultListToTextChoices);
   module.setText(7, ",,,");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1:choices=\"<NO LIST>\"", "2=\"0\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1:choices=\"<NO LIST>\"", "2=\"0\""));
   module.setText(2, "<NO LIST>");  // the placeholder's name keeps its capitals and is never found
   module.setInt(0, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=0"));
 }
 
 TEST_F(ListToText, LongListChoicesKeepEveryEntry) {
@@ -314,14 +315,14 @@ TEST_F(ListToText, ConnectionsShowTheListAgainDisconnectionsKeepIt) {
   host::Module& module = add();
   module.changeConnectedChoices(1, "stale");
   module.connectList(2, std::string());
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1:choices=\"" + defaultNames + "\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1:choices=\"" + defaultNames + "\""));
   module.connectList(1, std::string("a,b"));  // the List pin's own connections change nothing
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
   module.disconnect(2);
   module.disconnect(7);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
   module.setInt(1, 4);  // the list of "List Choices" is still the one in use
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"4\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"4\""));
 }
 
 TEST_F(ListToText, RestoredOpenWritesNoDefaultsAndRebuildsFromTheSavedText) {
@@ -333,11 +334,11 @@ TEST_F(ListToText, RestoredOpenWritesNoDefaultsAndRebuildsFromTheSavedText) {
   const auto saved = first.savePins();
   first.close();
   host::Module& restored = host.restore(testing::library("zol_gl2gt"), saved);
-  EXPECT_THAT(restored.takeWrites(),
+  EXPECT_THAT(takeWriteTexts(restored),
               ElementsAre(testing::passingModeChoicesWrite, "3:choices=\"Value,Index\"",
                           "1:choices=\"Ichi=One,Ni=Two,San=Three\"", "1:choices=\"Ichi,Ni,San\""));
   restored.setInt(1, 2);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("2=\"San\""));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("2=\"San\""));
 }
 
 TEST_F(ListToText, RestoredOpenRefillsAnEmptyListChoices) {

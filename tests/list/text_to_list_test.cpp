@@ -201,8 +201,8 @@ TEST_F(TextToList, NewModuleDeclaresPinsAndWritesDefaultsButNeverTheListChoices)
                                        {4, 3, "Check For Valid Choice"},
                                        {4, 3, "Retrieve List Text"},
                                        {4, 0, "Update"}});
-  EXPECT_THAT(module.takeWrites(), ElementsAre("0=0", "1=\"0\"", "2=0", "3=0", "4=0", "5=\"\"", "6=1", "7=0", "8=0",
-                                               testing::passingModeChoicesWrite, "3:choices=\"Value,Index\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("0=0", "1=\"0\"", "2=0", "3=0", "4=0", "5=\"\"", "6=1", "7=0", "8=0",
+                                                  testing::passingModeChoicesWrite, "3:choices=\"Value,Index\""));
 }
 
 struct ModeCase {
@@ -219,9 +219,9 @@ TEST_P(TextToListModes, WritesInOrder) {
   host::Module& module = add("Low,Mid,High");
   module.setInt(0, c.mode);
   module.setText(1, "7");
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.leftWrites));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.leftWrites));
   module.setInt(2, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.rightWrites));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.rightWrites));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, TextToListModes,
@@ -248,7 +248,7 @@ TEST_P(TextToListFeedback, FollowsChooseByCheckAndRetrieveListText) {
   module.setBool(7, c.retrieveListText);
   module.setInt(0, 3);
   module.setText(1, "7");
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.writes));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.writes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -269,33 +269,33 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TextToList, ParameterChangesResendTheTextAsItStandsNow) {
   host::Module& module = add("Low,Mid,High");
   module.setText(1, "mid");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setBool(4, true);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1"));
   module.setText(5, "mid=2");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=2"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=2"));
   module.setBool(4, false);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
 }
 
 TEST_F(TextToList, ListChangesGoBackAsNumberPositionOrName) {
   host::Module& module = add("a=5,b,c");
   module.setInt(0, 1);
   module.setInt(2, 6);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"6\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"6\""));
   module.setInt(3, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"1\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"1\""));
   module.setInt(2, 9);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"-1\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"-1\""));
   module.setBool(7, true);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"a\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"a\""));
 }
 
 TEST_F(TextToList, WithoutAListEveryTextSelectsTheNumberZero) {
   host::Module& module = add();
   for (const char* text : {"5", "mid", "-7", ""}) {
     module.setText(1, text);
-    EXPECT_THAT(module.takeWrites(), ElementsAre("2=0")) << text;
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0")) << text;
   }
 }
 
@@ -305,10 +305,10 @@ TEST_F(TextToList, AListThatAppearsIsReadAtTheFirstListChangeThenKept) {
   module.setBool(7, true);
   module.changeConnectedChoices(2, "Low,Mid,High");
   module.setInt(2, 2);  // the placeholder is in use: the list is read before converting
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"High\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"High\""));
   module.changeConnectedChoices(2, "x,y,z");
   module.setInt(2, 1);  // with a list known and Update off, the change is not seen
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"Mid\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"Mid\""));
 }
 
 TEST_F(TextToList, UpdateReadsTheListAtOnceAndThenBeforeEveryConversion) {
@@ -319,18 +319,18 @@ TEST_F(TextToList, UpdateReadsTheListAtOnceAndThenBeforeEveryConversion) {
   module.takeWrites();
   module.changeConnectedChoices(2, "x,y,z");
   module.setBool(8, true);  // itself a pin change: the list is read and the last change re-sent
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"y\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"y\""));
   module.changeConnectedChoices(2, "p=1,q");
   module.setInt(2, 2);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"q\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"q\""));
   module.changeConnectedChoices(2, "r=2");
   module.setInt(3, 1);  // any pin change re-reads while Update stays on
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"r\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"r\""));
   module.setBool(8, false);  // re-sends, and from now on the list is kept
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"r\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"r\""));
   module.changeConnectedChoices(2, "s=2");
   module.setInt(3, 0);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"r\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"r\""));
 }
 
 TEST_F(TextToList, ConnectionsReadTheListOnlyTheListPinsDisconnectionDropsIt) {
@@ -340,20 +340,20 @@ TEST_F(TextToList, ConnectionsReadTheListOnlyTheListPinsDisconnectionDropsIt) {
   module.changeConnectedChoices(2, "x,y,z");
   module.connectList(1, std::string("ignored"));  // the Text pin's connections change nothing
   module.setInt(2, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"Mid\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"Mid\""));
   module.connectList(8, std::string());  // any other pin's connection reads the list again
   module.setInt(2, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"y\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"y\""));
   module.disconnect(8);  // another wire goes: the list stays
   module.disconnect(1);
   module.setInt(2, 2);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"z\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"z\""));
   module.disconnect(2);  // the List pin's wire goes: the placeholder, and no pin is written
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
   EXPECT_EQ(module.intValue(2), 2);
   module.setInt(0, 0);
   module.setText(1, "2");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
 }
 
 TEST_F(TextToList, LongConnectedListsKeepOnlyWholeEntries) {
@@ -366,22 +366,22 @@ TEST_F(TextToList, LongConnectedListsKeepOnlyWholeEntries) {
   module.setInt(0, 1);
   module.setInt(3, 1);
   module.setInt(2, 1494);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"494\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"494\""));
   module.setInt(2, 12);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"-1\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"-1\""));
   module.setInt(2, 12345);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"-1\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"-1\""));
 }
 
 TEST_F(TextToList, EmptyAndOddConnectedListsGiveThePlaceholderOrTheirEntries) {
   host::Module& module = add(",,,");
   module.setText(1, "3");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   host::Module& odd = add(" , ,=5,a=");
   odd.setInt(0, 1);
   odd.setBool(7, true);
   odd.setInt(2, 2);  // ' ', ' ', '=5' (an entry named '=5' with the running number 2), 'a' = 0
-  EXPECT_THAT(odd.takeWrites(), ElementsAre("1=\"=5\""));
+  EXPECT_THAT(takeWriteTexts(odd), ElementsAre("1=\"=5\""));
 }
 
 TEST_F(TextToList, RestoredOpenReadsTheSavedListAndWritesNoDefaults) {
@@ -391,9 +391,9 @@ TEST_F(TextToList, RestoredOpenReadsTheSavedListAndWritesNoDefaults) {
   const auto saved = first.savePins();
   first.close();
   host::Module& restored = host.restore(testing::library("zol_gt2gl"), saved);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre(testing::passingModeChoicesWrite, "3:choices=\"Value,Index\""));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre(testing::passingModeChoicesWrite, "3:choices=\"Value,Index\""));
   restored.setText(1, "high");
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("2=2"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("2=2"));
 }
 
 // A patch saved before "Retrieve List Text" and "Update" existed: the host answers -1 for both.
@@ -409,7 +409,7 @@ TEST_F(TextToList, RestoredFromAPatchWithoutTheLastTwoPinsAddsRetrieveListText) 
     first.close();
     first.takeWrites();
     host::Module& restored = older.restore(testing::library("zol_gt2gl"), saved);
-    EXPECT_THAT(restored.takeWrites(),
+    EXPECT_THAT(takeWriteTexts(restored),
                 ElementsAre(testing::passingModeChoicesWrite, "3:choices=\"Value,Index\"", "7=0"));
     ASSERT_EQ(restored.pinCount(), 8);
     EXPECT_EQ(restored.pin(7).name, "Retrieve List Text");
@@ -419,9 +419,9 @@ TEST_F(TextToList, RestoredFromAPatchWithoutTheLastTwoPinsAddsRetrieveListText) 
     restored.setBool(7, true);
     restored.takeWrites();
     restored.setText(1, "mid");  // the list was read at open
-    EXPECT_THAT(restored.takeWrites(), ElementsAre("1=\"Mid\"", "2=1"));
+    EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=\"Mid\"", "2=1"));
     restored.setBool(7, false);
-    EXPECT_THAT(restored.takeWrites(), ElementsAre("1=\"1\"", "2=1"));
+    EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=\"1\"", "2=1"));
     EXPECT_TRUE(older.faults().empty());
   }
 }
@@ -434,10 +434,10 @@ TEST_F(TextToList, RestoredFromAPatchWithoutUpdateKeepsItsRetrieveListText) {
   saved.pop_back();
   first.close();
   host::Module& restored = host.restore(testing::library("zol_gt2gl"), saved);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre(testing::passingModeChoicesWrite, "3:choices=\"Value,Index\""));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre(testing::passingModeChoicesWrite, "3:choices=\"Value,Index\""));
   EXPECT_EQ(restored.pinCount(), 8);
   restored.setText(1, "1");
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("1=\"Mid\""));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=\"Mid\""));
 }
 
 }  // namespace

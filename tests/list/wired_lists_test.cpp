@@ -35,9 +35,9 @@ TEST_F(WiredLists, TextTypedIntoTheReaderSelectsOnTheDefinerAndComesOutAsItsValu
   EXPECT_EQ(reader.choices(2), "Ichi,Ni,San");
   reader.setBool(4, true);
   reader.setText(1, "san");  // a name of the list: its number is its position
-  EXPECT_THAT(host.takeWrites(), ElementsAre("2: 2=2", "1: 2=\"Three\""));
+  EXPECT_THAT(takeWriteTexts(host), ElementsAre("2: 2=2", "1: 2=\"Three\""));
   reader.setText(1, "second");
-  EXPECT_THAT(host.takeWrites(), ElementsAre("2: 2=1", "1: 2=\"Two\""));
+  EXPECT_THAT(takeWriteTexts(host), ElementsAre("2: 2=1", "1: 2=\"Two\""));
   EXPECT_TRUE(host.faults().empty());
 }
 
@@ -49,7 +49,7 @@ TEST_F(WiredLists, AChoiceOnTheDefinerReachesTheReader) {
   reader.setBool(7, true);
   host.takeWrites();
   definer.setInt(1, 5);  // the user picks 'Five' on the list control
-  EXPECT_THAT(host.takeWrites(), ElementsAre("1: 2=\"5\"", "2: 1=\"Five\""));
+  EXPECT_THAT(takeWriteTexts(host), ElementsAre("1: 2=\"5\"", "2: 1=\"Five\""));
 }
 
 TEST_F(WiredLists, TheReaderSeesANewListOnlyThroughUpdate) {
@@ -62,9 +62,9 @@ TEST_F(WiredLists, TheReaderSeesANewListOnlyThroughUpdate) {
   EXPECT_EQ(reader.choices(2), "Red,Green,Blue");
   host.takeWrites();
   reader.setText(1, "green");  // not a name of the list the reader still holds: 0, which it already was
-  EXPECT_THAT(host.takeWrites(), ElementsAre("2: 2=0"));
+  EXPECT_THAT(takeWriteTexts(host), ElementsAre("2: 2=0"));
   reader.setBool(8, true);  // reads the list at once and re-sends the text
-  EXPECT_THAT(host.takeWrites(), ElementsAre("2: 2=1", "1: 2=\"Green\""));
+  EXPECT_THAT(takeWriteTexts(host), ElementsAre("2: 2=1", "1: 2=\"Green\""));
 }
 
 TEST_F(WiredLists, IntegerDefinerAndTextReaderWithFeedbackOnBothEnds) {
@@ -77,9 +77,9 @@ TEST_F(WiredLists, IntegerDefinerAndTextReaderWithFeedbackOnBothEnds) {
   reader.setBool(7, true);
   wireLists(definer, reader);
   reader.setText(1, "go");  // the name's position, fed back as the name, passed to the definer
-  EXPECT_THAT(host.takeWrites(), ElementsAre("2: 1=\"Go\"", "2: 2=4", "1: 2=5"));
+  EXPECT_THAT(takeWriteTexts(host), ElementsAre("2: 1=\"Go\"", "2: 2=4", "1: 2=5"));
   definer.setInt(2, 10);  // the definer's integer selects Ju; the reader shows its name
-  EXPECT_THAT(host.takeWrites(), ElementsAre("1: 2=10", "1: 1=5", "2: 1=\"Ju\""));
+  EXPECT_THAT(takeWriteTexts(host), ElementsAre("1: 2=10", "1: 1=5", "2: 1=\"Ju\""));
   EXPECT_TRUE(host.faults().empty());
 }
 
@@ -89,11 +89,11 @@ TEST_F(WiredLists, TheReaderDropsTheListWhenItsWireGoesTheDefinerKeepsIt) {
   wireLists(definer, reader);
   reader.setInt(0, 0);
   reader.disconnect(2);
-  EXPECT_THAT(host.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(host), IsEmpty());
   reader.setText(1, "4");
-  EXPECT_THAT(host.takeWrites(), ElementsAre("2: 2=0"));  // the placeholder; the definer hears nothing
+  EXPECT_THAT(takeWriteTexts(host), ElementsAre("2: 2=0"));  // the placeholder; the definer hears nothing
   definer.setInt(1, 4);
-  EXPECT_THAT(host.takeWrites(), ElementsAre("1: 2=\"4\""));
+  EXPECT_THAT(takeWriteTexts(host), ElementsAre("1: 2=\"4\""));
 }
 
 TEST_F(WiredLists, ARestoredPairReadsTheListAgainAtOpen) {

@@ -73,42 +73,42 @@ protected:
 TEST_F(Threshold, IntegerToBoolWithDefaults) {
   host::Module& module = add("zol_gi2gb");
   module.setInt(1, 0);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setInt(1, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1"));
   module.setInt(1, -1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1"));
 }
 
 TEST_F(Threshold, ThresholdOrLess) {
   host::Module& module = add("zol_gi2gb");
   module.setInt(3, 1);
   module.setInt(4, 5);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
   module.setInt(1, 5);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setInt(1, 6);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1"));
   module.setInt(1, -7);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
 }
 
 TEST_F(Threshold, BoolToIntegerWithDefaultsAndInversion) {
   host::Module& module = add("zol_gb2gi");
   module.setBool(1, true);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=10"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=10"));
   module.setBool(1, false);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setBool(1, true);
   module.setInt(5, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=10", "2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=10", "2=0"));
 }
 
 TEST_F(Threshold, IntegerOnTheRightWithFeedbackRewritesItFirst) {
   host::Module& module = add("zol_gb2gi");
   module.setInt(0, 4);  // L<-R w/FB
   module.setInt(2, 3);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=10", "1=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=10", "1=1"));
 }
 
 TEST_F(Threshold, InvertedBoolIsRewrittenWithItsInverseInFeedbackModes) {
@@ -116,22 +116,22 @@ TEST_F(Threshold, InvertedBoolIsRewrittenWithItsInverseInFeedbackModes) {
   module.setInt(5, 1);
   module.setInt(0, 3);  // L->R w/FB
   module.setBool(1, true);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=0", "2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=0", "2=0"));
   module.setBool(1, false);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=1", "2=10"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=1", "2=10"));
 }
 
 TEST_F(Threshold, FloatEqualToThreshold) {
   host::Module& module = add("zol_gf2gb");
   module.setFloat(4, 0.5f);
   module.setFloat(1, 0.5f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setFloat(1, 0.50001f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1"));
   // Floats compare as 32-bit floats: 0.1 typed twice is the same float.
   module.setFloat(4, 0.1f);
   module.setFloat(1, 0.1f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1", "2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1", "2=0"));
 }
 
 TEST_F(Threshold, FloatNanGivesFalseBeforeInversion) {
@@ -140,11 +140,11 @@ TEST_F(Threshold, FloatNanGivesFalseBeforeInversion) {
   module.setInt(3, 1);                                          // "TH or Less"
   module.setInt(5, 1);
   module.setInt(3, 0);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0", "2=0", "2=1", "2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0", "2=0", "2=1", "2=1"));
   module.setInt(5, 0);
   module.setFloat(1, 1.0f);
   module.setFloat(4, std::numeric_limits<float>::quiet_NaN());  // a NaN threshold too
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0", "2=1", "2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0", "2=1", "2=0"));
 }
 
 TEST_F(Threshold, FloatValuesAreWrittenAsFloats) {
@@ -153,11 +153,11 @@ TEST_F(Threshold, FloatValuesAreWrittenAsFloats) {
   module.setFloat(7, 2.25f);
   module.setInt(0, 5);
   module.setFloat(1, 3.0f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=2.25", "2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=2.25", "2=1"));
   module.setFloat(1, 0.0f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=-1.5", "2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=-1.5", "2=0"));
   module.setBool(2, true);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1", "1=2.25"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1", "1=2.25"));
 }
 
 TEST_F(Threshold, ChangingTheThresholdResendsTheBoolFromTheNumberSide) {
@@ -167,15 +167,15 @@ TEST_F(Threshold, ChangingTheThresholdResendsTheBoolFromTheNumberSide) {
     module.setInt(0, mode);
     module.setInt(numberPin, 7);
     const std::string boolWrite = std::to_string(boolPin) + "=";
-    EXPECT_THAT(module.takeWrites(), ElementsAre(boolWrite + "1")) << code;
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(boolWrite + "1")) << code;
     module.setInt(4, 7);
-    EXPECT_THAT(module.takeWrites(), ElementsAre(boolWrite + "0")) << code;
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(boolWrite + "0")) << code;
     module.setInt(3, 1);
     module.setInt(4, 6);
-    EXPECT_THAT(module.takeWrites(), ElementsAre(boolWrite + "0", boolWrite + "1")) << code;
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(boolWrite + "0", boolWrite + "1")) << code;
     module.setInt(0, 1 - mode);  // a mode that passes only from the bool side: nothing
     module.setInt(4, 8);
-    EXPECT_THAT(module.takeWrites(), IsEmpty()) << code;
+    EXPECT_THAT(takeWriteTexts(module), IsEmpty()) << code;
   }
 }
 
@@ -185,7 +185,7 @@ TEST_F(Threshold, ChangingTheNumbersResendsFromTheBoolSide) {
   module.setInt(7, -3);
   module.setInt(6, 4);  // the bool is TRUE: the same number again
   module.setBool(1, false);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=10", "2=-3", "2=-3", "2=4"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=10", "2=-3", "2=-3", "2=4"));
 }
 
 // The descriptions leave open what b is before the first comparison for comparison values other than 0 and
@@ -194,22 +194,22 @@ TEST_F(Threshold, OtherComparisonValueStartsFalseThenKeepsTheLastOutcome) {
   host::Module& module = add("zol_gi2gb");
   module.setInt(3, 2);
   module.setInt(1, 5);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));  // FALSE before any comparison
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));  // FALSE before any comparison
   module.setInt(5, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1"));  // inverted
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1"));  // inverted
   module.setInt(5, 0);
   module.setInt(3, 0);  // a real comparison: 5 is not 0
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0", "2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0", "2=1"));
   module.setInt(3, 7);  // no comparison: TRUE again
   module.setInt(1, 0);  // would be FALSE under "Eq to TH", but no comparison is made
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1", "2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1", "2=1"));
   module.setInt(5, 1);  // inversion still applies to the kept outcome
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setInt(3, -1);
   module.setInt(5, 0);
   module.setInt(3, 0);  // 0 equals the threshold 0
   module.setInt(3, 3);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0", "2=1", "2=0", "2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0", "2=1", "2=0", "2=0"));
 }
 
 TEST_F(Threshold, OtherComparisonValueIgnoresBoolSideConversions) {
@@ -218,24 +218,24 @@ TEST_F(Threshold, OtherComparisonValueIgnoresBoolSideConversions) {
   module.setInt(3, 1);
   module.setFloat(2, 2.0f);  // 2 > 0: TRUE
   module.setInt(3, 2);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=1", "1=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=1", "1=1"));
   module.setBool(1, false);  // the bool side passes FALSE's number, and leaves the kept outcome alone
   module.setFloat(2, -5.0f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0", "1=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0", "1=1"));
 }
 
 TEST_F(Threshold, EveryOpenStartsTheKeptOutcomeFalse) {
   host::Module& first = add("zol_gf2gb");
   first.setFloat(1, 1.0f);  // TRUE under "Eq to TH"
   first.setInt(3, 2);
-  EXPECT_THAT(first.takeWrites(), ElementsAre("2=1", "2=1"));
+  EXPECT_THAT(takeWriteTexts(first), ElementsAre("2=1", "2=1"));
   const auto saved = first.savePins();
   first.close();
   host::Module& restored = host.restore(testing::library("zol_gf2gb"), saved);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("0:choices=\"L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB\"",
-                                                 "3:choices=\"Eq to TH=0,TH or Less\""));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("0:choices=\"L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB\"",
+                                                    "3:choices=\"Eq to TH=0,TH or Less\""));
   restored.setFloat(1, 1.0f);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("2=0"));
 }
 
 TEST_F(Threshold, RestoredModuleReadsEveryParameter) {
@@ -251,9 +251,9 @@ TEST_F(Threshold, RestoredModuleReadsEveryParameter) {
   host::Module& restored = host.restore(testing::library("zol_gi2gb"), saved);
   restored.takeWrites();
   restored.setInt(1, 100);  // at the threshold: FALSE, inverted TRUE
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("1=1", "2=1"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=1", "2=1"));
   restored.setInt(1, 101);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("1=-1", "2=0"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=-1", "2=0"));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(IntFloatModule, NewModuleDeclaresPinsAndDefaults) {
   EXPECT_EQ(module.pin(2).direction, 1);
   EXPECT_EQ(module.pin(3).name, "Rounding Mode");
   EXPECT_EQ(module.pin(3).direction, 3);
-  EXPECT_THAT(module.takeWrites(),
+  EXPECT_THAT(takeWriteTexts(module),
               ElementsAre("0=0", "1=0", "2=0", "3=0", "0:choices=\"L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB\"",
                           "3:choices=\"Truncate=0,Round Off,Round Up\""));
 }
@@ -96,7 +96,7 @@ TEST_F(IntFloatModule, IntegerSideIsLeftInGi2gf) {
   EXPECT_EQ(module.pin(1).name, "Int");
   EXPECT_EQ(module.pin(2).name, "Float");
   module.setInt(1, 16777217);  // 2^24 + 1 loses its lowest bit in the float
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=16777216"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=16777216"));
 }
 
 TEST_F(IntFloatModule, RoundUpWithFeedbackRewritesTheFloatFirst) {
@@ -105,32 +105,32 @@ TEST_F(IntFloatModule, RoundUpWithFeedbackRewritesTheFloatFirst) {
   module.setInt(0, 3);  // L->R w/FB
   module.takeWrites();
   module.setFloat(1, 2.1f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=3", "2=3"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=3", "2=3"));
 }
 
 TEST_F(IntFloatModule, FloatOnTheRightOfGi2gfTruncatesDownwards) {
   host::Module& module = add("zol_gi2gf");
   module.setInt(0, 1);  // L<-R
   module.setFloat(2, -0.5f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=-1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=-1"));
 }
 
 TEST_F(IntFloatModule, RoundingModeChangeResendsAtOnce) {
   host::Module& module = add("zol_gf2gi");
   module.setFloat(1, 2.5f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=2"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=2"));
   module.setInt(3, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=3"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=3"));
   module.setInt(3, 2);
   module.setFloat(1, 3.0e9f);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=3", "2=2147483647"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=3", "2=2147483647"));
 }
 
 TEST_F(IntFloatModule, NothingIsWrittenBeforeTheFirstValueChange) {
   host::Module& module = add("zol_gf2gi");
   module.setInt(3, 1);
   module.setInt(0, 5);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
 }
 
 TEST_F(IntFloatModule, RestoredOpenWritesNoDefaults) {
@@ -140,10 +140,10 @@ TEST_F(IntFloatModule, RestoredOpenWritesNoDefaults) {
   const auto saved = first.savePins();
   first.close();
   host::Module& restored = host.restore(testing::library("zol_gf2gi"), saved);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("0:choices=\"L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB\"",
-                                                 "3:choices=\"Truncate=0,Round Off,Round Up\""));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("0:choices=\"L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB\"",
+                                                    "3:choices=\"Truncate=0,Round Off,Round Up\""));
   restored.setFloat(1, 2.1f);  // Round Up and L<->R came back from the saved pins
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("2=3"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("2=3"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "host.h"
 #include "library.h"
+#include "pin_values.h"
 
 namespace zol::testing {
 

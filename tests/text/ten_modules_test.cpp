@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "host.h"
-#include "host_requests.h"
 #include "module_properties.h"
+#include "protocol.h"
 #include "test_support.h"
 
 namespace zol {
@@ -280,7 +280,7 @@ TEST_P(EachDeliverable, NewModuleDeclaresItsPinsAndWritesTheirDefaults) {
     EXPECT_EQ(pin.dataType, static_cast<int32_t>(pins[index].type)) << "pin " << index;
     EXPECT_EQ(pin.direction, static_cast<int32_t>(pins[index].direction)) << "pin " << index;
   }
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(GetParam().newModuleWrites));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(GetParam().newModuleWrites));
   EXPECT_THAT(host.faults(), IsEmpty());
 }
 
@@ -304,7 +304,7 @@ TEST_P(EachDeliverable, NothingIsWrittenRightAfterOpen) {
       }
     }
     for (int32_t mode = 0; mode <= 6; ++mode) module->setInt(0, mode);
-    EXPECT_THAT(module->takeWrites(), IsEmpty()) << (restored ? "restored" : "new");
+    EXPECT_THAT(takeWriteTexts(*module), IsEmpty()) << (restored ? "restored" : "new");
   }
 }
 
@@ -314,9 +314,9 @@ TEST_P(EachDeliverable, ParameterChangeResendsTheLastConversion) {
   module.setInt(0, GetParam().parameterMode);
   module.takeWrites();
   GetParam().changeSource(module);
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(GetParam().beforeParameter));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(GetParam().beforeParameter));
   GetParam().changeParameter(module);
-  EXPECT_THAT(module.takeWrites(), ElementsAre(GetParam().afterParameter));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre(GetParam().afterParameter));
 }
 
 TEST_P(EachDeliverable, RestoredOpenWritesNoDefaultsAndReadsItsParameters) {
@@ -327,13 +327,13 @@ TEST_P(EachDeliverable, RestoredOpenWritesNoDefaultsAndReadsItsParameters) {
   const auto saved = first.savePins();
   first.close();
   host::Module& restored = host.restore(library(), saved);
-  EXPECT_THAT(restored.takeWrites(), ElementsAreArray(GetParam().choicesWrites));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAreArray(GetParam().choicesWrites));
   for (int32_t pin = 0; pin < restored.pinCount(); ++pin) {
     EXPECT_EQ(restored.pin(pin).storage->bits, saved[static_cast<size_t>(pin)].bits) << pin;
     EXPECT_EQ(restored.text(pin), saved[static_cast<size_t>(pin)].text) << pin;
   }
   GetParam().changeSource(restored);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre(GetParam().afterParameter));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre(GetParam().afterParameter));
 }
 
 TEST_P(EachDeliverable, ClosingAndReopeningLeavesNoFault) {
@@ -377,7 +377,7 @@ TEST_P(PassingModes, WritesFeedbackFirstThenPassAndResendsOnParameterChange) {
   host::Module& module = host.add(testing::library(deliverable.code));
   module.takeWrites();
   module.setInt(0, mode);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
 
   const bool left = changed == Changed::Left;
   std::vector<std::string> expected;
@@ -388,7 +388,7 @@ TEST_P(PassingModes, WritesFeedbackFirstThenPassAndResendsOnParameterChange) {
 
   const size_t start = host.transcript().size();
   (left ? deliverable.changeLeft : deliverable.changeRight)(module);
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(expected));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(expected));
 
   // The host's reports of the module's own writes arrive inside the writes and are dropped there.
   size_t reports = 0;
@@ -405,7 +405,7 @@ TEST_P(PassingModes, WritesFeedbackFirstThenPassAndResendsOnParameterChange) {
   // "Passing Mode" set again converts the side that changed last again: the reports did not change
   // it. The samples are chosen so that the fed-back value converts to the same writes.
   module.setInt(0, mode);
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(expected));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(expected));
   EXPECT_THAT(host.faults(), IsEmpty());
 }
 
@@ -426,10 +426,10 @@ TEST(PassingModesOutOfRange, WriteNothingButRecordTheSide) {
     for (const int32_t mode : {-1, 6, 100, INT32_MIN}) {
       module.setInt(0, mode);
       deliverable.changeLeft(module);
-      EXPECT_THAT(module.takeWrites(), IsEmpty()) << deliverable.code << " mode " << mode;
+      EXPECT_THAT(takeWriteTexts(module), IsEmpty()) << deliverable.code << " mode " << mode;
     }
     module.setInt(0, 0);  // the left side changed last
-    EXPECT_THAT(module.takeWrites(), ElementsAre(deliverable.leftPass)) << deliverable.code;
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(deliverable.leftPass)) << deliverable.code;
   }
 }
 
@@ -441,9 +441,9 @@ TEST(PassingModesSwitch, ChangeInTheBlockedDirectionIsSentWhenTheModeOpensIt) {
     host::Module& module = host.add(testing::library(deliverable.code));
     module.takeWrites();
     deliverable.changeRight(module);
-    EXPECT_THAT(module.takeWrites(), IsEmpty()) << deliverable.code;
+    EXPECT_THAT(takeWriteTexts(module), IsEmpty()) << deliverable.code;
     module.setInt(0, 1);
-    EXPECT_THAT(module.takeWrites(), ElementsAre(deliverable.rightPass)) << deliverable.code;
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(deliverable.rightPass)) << deliverable.code;
   }
 }
 

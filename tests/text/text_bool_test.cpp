@@ -92,8 +92,8 @@ TEST_P(TextAsTruth, BothDeliverablesPassTheTruthAndFeedBackItsText) {
     module.takeWrites();
     module.setText(textPin, c.text);
     const int32_t boolPin = 3 - textPin;
-    EXPECT_THAT(module.takeWrites(), ElementsAre(std::to_string(textPin) + (c.expected ? "=\"Yep\"" : "=\"Nope\""),
-                                                 std::to_string(boolPin) + (c.expected ? "=1" : "=0")))
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(std::to_string(textPin) + (c.expected ? "=\"Yep\"" : "=\"Nope\""),
+                                                    std::to_string(boolPin) + (c.expected ? "=1" : "=0")))
         << code;
   }
 }
@@ -120,11 +120,11 @@ TEST(BoolAndText, BoolSideWritesTheChosenTextsExactly) {
     const std::string pin = std::to_string(boolPin);
     const std::string textPin = std::to_string(3 - boolPin);
     module.setInt(boolPin, 1);
-    EXPECT_THAT(module.takeWrites(), ElementsAre(pin + "=1", textPin + "=\" Yes please \"")) << code;
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(pin + "=1", textPin + "=\" Yes please \"")) << code;
     module.setInt(boolPin, 0);
-    EXPECT_THAT(module.takeWrites(), ElementsAre(pin + "=0", textPin + "=\"\"")) << code;
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(pin + "=0", textPin + "=\"\"")) << code;
     module.setInt(boolPin, -5);  // any value other than 0 is TRUE, and is fed back as 1
-    EXPECT_THAT(module.takeWrites(), ElementsAre(pin + "=1", textPin + "=\" Yes please \"")) << code;
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(pin + "=1", textPin + "=\" Yes please \"")) << code;
   }
 }
 
@@ -135,7 +135,7 @@ TEST(TextToBool, TypingYesWithFeedbackWritesTheTrueTextBackThenTheBool) {
   module.setInt(0, 3);  // L->R w/FB
   module.takeWrites();
   module.setText(1, "yes");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"True\"", "2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"True\"", "2=1"));
 }
 
 TEST(BoolToText, ChangingTheTextsShowsTheNewWordingAtOnce) {
@@ -143,13 +143,13 @@ TEST(BoolToText, ChangingTheTextsShowsTheNewWordingAtOnce) {
   host::Module& module = host.add(testing::library("zol_gb2gt"));
   module.takeWrites();
   module.setBool(1, true);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"True\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"True\""));
   module.setText(4, "On");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"On\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"On\""));
   module.setText(3, "Off");  // the bool is still TRUE: the same text again
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"On\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"On\""));
   module.setBool(1, false);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"Off\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"Off\""));
 }
 
 TEST(TextToBool, ChangingInterpretTextOrTheWordsResends) {
@@ -157,13 +157,13 @@ TEST(TextToBool, ChangingInterpretTextOrTheWordsResends) {
   host::Module& module = host.add(testing::library("zol_gt2gb"));
   module.takeWrites();
   module.setText(1, "Snork");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setText(6, "snork,foo");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setInt(5, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1"));
   module.setText(6, "foo");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
 }
 
 TEST(TextToBool, RestoredModuleReadsItsTextsAndWords) {
@@ -179,9 +179,9 @@ TEST(TextToBool, RestoredModuleReadsItsTextsAndWords) {
   host::Module& restored = host.restore(testing::library("zol_gt2gb"), saved);
   restored.takeWrites();
   restored.setText(1, "ja");
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("1=\"si\"", "2=1"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=\"si\"", "2=1"));
   restored.setText(1, "nein");
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("1=\"no\"", "2=0"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=\"no\"", "2=0"));
 }
 
 }  // namespace

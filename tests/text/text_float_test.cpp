@@ -86,7 +86,7 @@ TEST_P(TextAsFloat, BothDeliverablesPassTheFloatAndFeedBackItsText) {
     module.takeWrites();
     module.setText(textPin, c.text);
     const int32_t floatPin = 3 - textPin;
-    EXPECT_THAT(module.takeWrites(), ElementsAre(textWrite(textPin, c.feedback), floatWrite(floatPin, c.value)))
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(textWrite(textPin, c.feedback), floatWrite(floatPin, c.value)))
         << code;
     EXPECT_EQ(module.pin(floatPin).storage->bits, std::bit_cast<uint32_t>(c.value)) << code;
   }
@@ -140,7 +140,8 @@ TEST_P(FloatAsText, BothDeliverablesPassTheTextAndFeedBackTheFloatAfterItsTrip) 
     module.takeWrites();
     module.setFloat(floatPin, c.value);
     const int32_t textPin = 3 - floatPin;
-    EXPECT_THAT(module.takeWrites(), ElementsAre(floatWrite(floatPin, c.feedback), textWrite(textPin, c.text))) << code;
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(floatWrite(floatPin, c.feedback), textWrite(textPin, c.text)))
+        << code;
     EXPECT_EQ(module.pin(floatPin).storage->bits, std::bit_cast<uint32_t>(c.feedback)) << code;
   }
 }
@@ -162,11 +163,11 @@ TEST(TextToFloat, ExamplesWithoutFeedback) {
   host::Module& module = host.add(testing::library("zol_gt2gf"));
   module.takeWrites();
   module.setText(1, "3.14159");
-  EXPECT_THAT(module.takeWrites(), ElementsAre(floatWrite(2, 3.14159f)));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre(floatWrite(2, 3.14159f)));
   module.setText(1, " -2e3xyz");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=-2000"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=-2000"));
   module.setText(1, "abc");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
 }
 
 TEST(TextToFloat, TypingPointOneWithFeedbackRewritesTheTextFirst) {
@@ -175,7 +176,7 @@ TEST(TextToFloat, TypingPointOneWithFeedbackRewritesTheTextFirst) {
   module.setInt(0, 3);
   module.takeWrites();
   module.setText(1, "0.1");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"0.1000000015\"", floatWrite(2, 0.1f)));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"0.1000000015\"", floatWrite(2, 0.1f)));
 }
 
 TEST(FloatToText, Examples) {
@@ -185,12 +186,12 @@ TEST(FloatToText, Examples) {
   for (const auto& [value, text] : {std::pair{0.5f, "0.5"}, std::pair{100.0f, "100."},
                                     std::pair{0.05f, "5.000000075e-002"}, std::pair{1.0e10f, "1.e+010"}}) {
     module.setFloat(1, value);
-    EXPECT_THAT(module.takeWrites(), ElementsAre(textWrite(2, text)));
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(textWrite(2, text)));
   }
   module.setInt(0, 1);  // L<-R: the last change was on the left, so nothing is sent
-  EXPECT_THAT(module.takeWrites(), ::testing::IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), ::testing::IsEmpty());
   module.setText(2, "12abc");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=12"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=12"));
 }
 
 TEST(FloatToText, OutOfRangeTextKeepsTheFloatPinUsable) {
@@ -201,11 +202,11 @@ TEST(FloatToText, OutOfRangeTextKeepsTheFloatPinUsable) {
   module.setInt(0, 5);
   module.takeWrites();
   module.setText(2, "-1e99");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"-3.402823466e+038\"", floatWrite(1, -largest)));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"-3.402823466e+038\"", floatWrite(1, -largest)));
   module.setFloat(1, module.floatValue(1));
-  EXPECT_THAT(module.takeWrites(), ElementsAre(floatWrite(1, -largest), "2=\"-3.402823466e+038\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre(floatWrite(1, -largest), "2=\"-3.402823466e+038\""));
   module.setFloat(1, infinity);
-  EXPECT_THAT(module.takeWrites(), ElementsAre(floatWrite(1, largest), "2=\"inf\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre(floatWrite(1, largest), "2=\"inf\""));
   EXPECT_TRUE(std::isfinite(module.floatValue(1)));
 }
 

@@ -91,8 +91,8 @@ TEST_P(TextAsInteger, BothDeliverablesPassTheIntegerAndFeedBackItsDecimalText) {
     module.takeWrites();
     module.setText(textPin, c.text);
     const int32_t integerPin = 3 - textPin;
-    EXPECT_THAT(module.takeWrites(), ElementsAre(std::to_string(textPin) + "=" + quoted(std::to_string(c.expected)),
-                                                 std::to_string(integerPin) + "=" + std::to_string(c.expected)))
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(std::to_string(textPin) + "=" + quoted(std::to_string(c.expected)),
+                                                    std::to_string(integerPin) + "=" + std::to_string(c.expected)))
         << code;
   }
 }
@@ -110,8 +110,8 @@ TEST_P(IntegerAsText, IsWrittenInDecimalOnEitherSide) {
     module.takeWrites();
     module.setInt(integerPin, value);
     const int32_t textPin = 3 - integerPin;
-    EXPECT_THAT(module.takeWrites(), ElementsAre(std::to_string(integerPin) + "=" + std::to_string(value),
-                                                 std::to_string(textPin) + "=" + quoted(text)))
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre(std::to_string(integerPin) + "=" + std::to_string(value),
+                                                    std::to_string(textPin) + "=" + quoted(text)))
         << code;
   }
 }
@@ -148,7 +148,7 @@ TEST(TextToInt, TypingSevenWithFeedbackRewritesTheTextFirst) {
   module.setInt(0, 3);  // L->R w/FB
   module.takeWrites();
   module.setText(1, "seven");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"7\"", "2=7"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"7\"", "2=7"));
   EXPECT_EQ(module.text(1), "7");
   EXPECT_EQ(module.intValue(2), 7);
 }
@@ -160,10 +160,10 @@ TEST(IntToText, TextOnTheRightIsReadTheSameWay) {
   module.setInt(0, 4);  // L<-R w/FB
   module.takeWrites();
   module.setText(2, "Seven");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"7\"", "1=7"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"7\"", "1=7"));
   // The integer side in "L<-R w/FB" only gets its own value back.
   module.setInt(1, 12);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=12"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=12"));
 }
 
 TEST(TextToInt, ChangingInterpretTextOrOtherConversionsResends) {
@@ -171,17 +171,17 @@ TEST(TextToInt, ChangingInterpretTextOrOtherConversionsResends) {
   host::Module& module = host.add(testing::library("zol_gt2gi"));
   module.takeWrites();
   module.setText(1, "Roku");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setText(4, "Roku=6");  // held while "Interpret Text" is off, but not consulted
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setInt(3, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=6"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=6"));
   module.setText(4, "Ichi,Ni,San,Shi,Go,Roku");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=5"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=5"));
   module.setText(4, "");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setInt(3, 0);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
 }
 
 TEST(TextToInt, RestoredModuleReadsInterpretTextAndOtherConversions) {
@@ -194,9 +194,9 @@ TEST(TextToInt, RestoredModuleReadsInterpretTextAndOtherConversions) {
   host::Module& restored = host.restore(testing::library("zol_gt2gi"), saved);
   restored.takeWrites();
   restored.setText(1, "SHI");
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("2=4"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("2=4"));
   restored.setText(1, "twenty");
-  EXPECT_THAT(restored.takeWrites(), ElementsAre("2=20"));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre("2=20"));
 }
 
 TEST(TextToInt, NothingWrittenWhenOnlyParametersChangeAfterOpen) {
@@ -206,7 +206,7 @@ TEST(TextToInt, NothingWrittenWhenOnlyParametersChangeAfterOpen) {
   module.setInt(3, 1);
   module.setText(4, "a,b,c");
   module.setInt(0, 5);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
 }
 
 }  // namespace

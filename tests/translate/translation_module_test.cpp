@@ -170,8 +170,8 @@ TEST_P(EachTranslationModule, NewModuleDeclaresSixPinsAndWritesDefaultsInPinOrde
     EXPECT_EQ(module.pin(i).direction, pins[i].direction) << i;
   }
   const std::string side = d.sideDefault;
-  EXPECT_THAT(module.takeWrites(), ElementsAre("0=0", "1=" + side, "2=" + side, "3=0", "4=\"\"", "5=\"\"",
-                                               passingModeChoicesWrite, directionChoicesWrite));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("0=0", "1=" + side, "2=" + side, "3=0", "4=\"\"", "5=\"\"",
+                                                  passingModeChoicesWrite, directionChoicesWrite));
 }
 
 TEST_P(EachTranslationModule, ChangesBeforeAnyValueWriteNothing) {
@@ -180,7 +180,7 @@ TEST_P(EachTranslationModule, ChangesBeforeAnyValueWriteNothing) {
   module.setText(conversions1Pin, "1=0");
   module.setText(conversions2Pin, "0=1");
   module.setInt(passingModePin, 5);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
 }
 
 TEST_P(EachTranslationModule, OpenReadsEachConversionsFieldOnce) {
@@ -212,19 +212,19 @@ TEST_P(EachTranslationModule, RestoredOpenWritesOnlyChoicesAndKeepsTheSavedSetti
   first.close();
 
   host::Module& restored = host.restore(testing::library(library), saved);
-  EXPECT_THAT(restored.takeWrites(), ElementsAre(passingModeChoicesWrite, directionChoicesWrite));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre(passingModeChoicesWrite, directionChoicesWrite));
   restored.setInt(directionPin, 1);  // unchanged settings re-read, still no side to convert
-  EXPECT_THAT(restored.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(restored), IsEmpty());
   // L<->R and A<-B came back: the right side's 0 (or "0") finds the B side of '1=0'.
   if (GetParam().sideType == 1) {
     restored.setText(rightPin, "0");
-    EXPECT_THAT(restored.takeWrites(), ElementsAre("1=\"1\""));
+    EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=\"1\""));
   } else if (GetParam().sideType == 6) {
     restored.setFloat(rightPin, 0.0f);
-    EXPECT_THAT(restored.takeWrites(), ElementsAre("1=1"));
+    EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=1"));
   } else {
     restored.setInt(rightPin, 0);
-    EXPECT_THAT(restored.takeWrites(), ElementsAre("1=1"));
+    EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=1"));
   }
 }
 
@@ -248,7 +248,7 @@ TEST_P(EachTranslationModule, PatchWithoutConversionsPinsPassesValuesThrough) {
   } else {
     restored.setInt(leftPin, 1);
   }
-  EXPECT_THAT(restored.takeWrites(), ElementsAre(expected));
+  EXPECT_THAT(takeWriteTexts(restored), ElementsAre(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, EachTranslationModule, ::testing::ValuesIn(moduleDescriptions()),
@@ -295,9 +295,9 @@ TEST_P(PassingModes, WritesFeedbackFirstThenPasses) {
   module.setInt(passingModePin, c.mode);
   module.takeWrites();
   module.setText(leftPin, "l");
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.leftWrites));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.leftWrites));
   module.setText(rightPin, "r");
-  EXPECT_THAT(module.takeWrites(), ElementsAreArray(c.rightWrites));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.rightWrites));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, PassingModes,
@@ -311,19 +311,19 @@ TEST_F(TranslationModule, TextParameterChangesResendTheLastSide) {
   host::Module& module = add("zol_gt2gt");
   module.setText(conversions1Pin, "a=x");
   module.setText(leftPin, "A");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"x\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"x\""));
   module.setText(conversions2Pin, "a=z");  // a later duplicate changes nothing
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"x\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"x\""));
   module.setText(conversions1Pin, "");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"z\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"z\""));
   module.setInt(directionPin, 1);  // 'A' is no B side: passes through as received
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"A\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"A\""));
   module.setInt(directionPin, 2);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"z\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"z\""));
   module.setInt(passingModePin, 1);
-  EXPECT_THAT(module.takeWrites(), IsEmpty());
+  EXPECT_THAT(takeWriteTexts(module), IsEmpty());
   module.setInt(passingModePin, 3);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"z\"", "2=\"z\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"z\"", "2=\"z\""));
 }
 
 TEST_F(TranslationModule, TextFeedbackReplacesTheTypedText) {
@@ -331,7 +331,7 @@ TEST_F(TranslationModule, TextFeedbackReplacesTheTypedText) {
   module.setText(conversions1Pin, "A=B");
   module.setInt(passingModePin, 3);
   module.setText(leftPin, "a");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=\"B\"", "2=\"B\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"B\"", "2=\"B\""));
   EXPECT_EQ(module.text(leftPin), "B");
 }
 
@@ -367,7 +367,7 @@ TEST_F(TranslationModule, TextDirectionsAndFieldRulesThroughTheHost) {
     module.setInt(directionPin, c.direction);
     module.takeWrites();
     module.setText(leftPin, c.input);
-    EXPECT_THAT(module.takeWrites(), ElementsAre("2=" + quoted(c.output)))
+    EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=" + quoted(c.output)))
         << c.conversions1 << " | " << c.conversions2 << " | " << c.direction << " | " << c.input;
   }
 }
@@ -387,7 +387,7 @@ TEST_F(TranslationModule, TextTablesOfThousandsOfPairsInBothFields) {
   module.setText(leftPin, "word 3998");
   module.setText(rightPin, " MOT 3999 ");
   module.setText(leftPin, "word 4000");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=\"Mot 3998\"", "1=\"Word 3999\"", "2=\"word 4000\""));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"Mot 3998\"", "1=\"Word 3999\"", "2=\"word 4000\""));
 }
 
 TEST_F(TranslationModule, AnyBytesInAnyFieldTranslateWithoutHarm) {
@@ -404,7 +404,7 @@ TEST_F(TranslationModule, AnyBytesInAnyFieldTranslateWithoutHarm) {
     module.setInt(leftPin, -1);
     module.setText(leftPin, everyByte);
     module.setInt(directionPin, 1);
-    EXPECT_EQ(module.takeWrites().size(), 3u) << library;
+    EXPECT_EQ(takeWriteTexts(module).size(), 3u) << library;
   }
 }
 
@@ -420,17 +420,17 @@ TEST_F(TranslationModule, IntegersTranslateInEachDirection) {
   module.setInt(leftPin, 10);
   module.setInt(leftPin, 16);
   module.setInt(leftPin, 12);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=7", "2=5", "2=5", "2=10", "2=1", "2=13"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=7", "2=5", "2=5", "2=10", "2=1", "2=13"));
   module.setInt(directionPin, 1);
   module.setInt(leftPin, 7);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=12", "2=3"));  // resent 12 is no B side; 7 is
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=12", "2=3"));  // resent 12 is no B side; 7 is
   module.setInt(directionPin, 2);
   module.setInt(passingModePin, 5);  // the left 7 again, now with feedback
   module.setInt(rightPin, 2);
   module.setInt(rightPin, 4);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=3", "1=3", "2=3", "2=4", "1=4", "2=2", "1=2"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=3", "1=3", "2=3", "2=4", "1=4", "2=2", "1=2"));
   module.setInt(directionPin, -1);  // translates nothing: the right pin, fed back 2 last, stays 2
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=2", "1=2"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=2", "1=2"));
 }
 
 TEST_F(TranslationModule, IntegerPiecesWithoutValueTranslateToZero) {
@@ -440,7 +440,7 @@ TEST_F(TranslationModule, IntegerPiecesWithoutValueTranslateToZero) {
   module.setInt(directionPin, 1);
   module.setInt(leftPin, 0);
   module.setInt(leftPin, INT32_MIN);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0", "2=7", "2=7", "2=-2147483648"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0", "2=7", "2=7", "2=-2147483648"));
 }
 
 TEST_F(TranslationModule, FloatsCompareAs32BitValues) {
@@ -452,9 +452,9 @@ TEST_F(TranslationModule, FloatsCompareAs32BitValues) {
   module.setFloat(leftPin, 2000.0f);
   module.setInt(passingModePin, 4);  // L<-R w/FB: the left value is only rewritten
   module.setFloat(rightPin, 7.2f);   // no A side
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=7.2", "2=3.40001", "2=5", "2=0.15", "1=0.15", "2=7.2", "1=7.2"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=7.2", "2=3.40001", "2=5", "2=0.15", "1=0.15", "2=7.2", "1=7.2"));
   module.setInt(directionPin, 1);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=3.4", "1=3.4"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=3.4", "1=3.4"));
 }
 
 TEST_F(TranslationModule, FloatNotANumberPassesThroughUnchanged) {
@@ -476,10 +476,10 @@ TEST_F(TranslationModule, BooleansReadAnyNonZeroValueAsTrue) {
   module.setInt(leftPin, -1);
   module.setInt(leftPin, 0);
   module.setInt(leftPin, 2);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=0", "2=1", "2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0", "2=1", "2=0"));
   module.setInt(passingModePin, 4);
   module.setBool(rightPin, true);
-  EXPECT_THAT(module.takeWrites(), ElementsAre("1=0", "2=0", "1=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=0", "2=0", "1=0"));
 }
 
 TEST_F(TranslationModule, BooleanTablesUseTruthWords) {
@@ -491,7 +491,7 @@ TEST_F(TranslationModule, BooleanTablesUseTruthWords) {
   module.setBool(leftPin, false);
   module.setInt(directionPin, 1);
   module.setText(conversions1Pin, " On =0.5,0=no");
-  EXPECT_THAT(module.takeWrites(), ElementsAre("2=1", "2=1", "2=0", "2=0", "2=1", "2=0"));
+  EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=1", "2=1", "2=0", "2=0", "2=1", "2=0"));
 }
 
 }  // namespace
