@@ -44,7 +44,10 @@ template <class Entry>
 GeneratedList listOfLength(size_t characters, Entry entry) {
   GeneratedList list;
   for (int32_t number = 1;; ++number) {
-    const std::string next = (number > 1 ? "," : "") + entry(number);
+    // Appended rather than a literal put before a temporary, which GCC 12 at -O3 falsely warns about
+    // (-Wrestrict).
+    std::string next = number > 1 ? "," : "";
+    next += entry(number);
     if (list.text.size() + next.size() > characters) break;
     list.text += next;
     list.entries = number;

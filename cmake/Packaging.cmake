@@ -1,11 +1,13 @@
 # The download for patch authors: `cmake --install` and CPack put the deliverables, the read-me for
-# patch authors and the module reference into one folder, and `cpack -G ZIP` zips it as
-# zol-converters-<version>-win32.zip (from the 32-bit Windows build).
+# patch authors, the module reference, the changelog and the licence into one folder, and
+# `cpack -G ZIP` zips it as zol-converters-<version>-win32.zip (from the 32-bit Windows build).
 #
 # Layout, meant to be unzipped into (or installed with --prefix into) the host's module folder:
 #   zol_*.sem                              the deliverables, and nothing else of the build
 #   zol-converters-docs/patch-authors.md   installing, passing modes, lists, words
 #   zol-converters-docs/modules.md         the module reference
+#   zol-converters-docs/CHANGELOG.md       what each release brought
+#   zol-converters-docs/LICENSE            the terms under which the modules may be used and passed on
 #
 # Include this after add_subdirectory(modules): it reads the ZOL_MODULES property that
 # zol_add_module fills with the deliverables (test-only modules are never in it).
@@ -35,6 +37,7 @@ foreach(deliverable IN LISTS zol_deliverables)
   install(FILES $<TARGET_FILE:${deliverable}> DESTINATION .)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/patch-authors.md ${PROJECT_SOURCE_DIR}/docs/modules.md
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${ZOL_PACKAGE_DOCUMENTS_FOLDER})
 
 set(CPACK_PACKAGE_NAME ${ZOL_PACKAGE_NAME})

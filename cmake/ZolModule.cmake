@@ -19,6 +19,17 @@ if(WIN32 AND NOT DEFINED ZOL_MODULE_RUNTIME_DIRECTORY)
       "C++ runtime folder that Windows modules link first (empty: the toolchain's own)")
 endif()
 
+# zol_add_converter(<code> SOURCES <files...> [LIBRARIES <targets...>])
+# The converter class of one deliverable as the library zol_<code>_converter, so that its tests can
+# reach the rules directly; zol_add_module(<code> ... LIBRARIES zol_<code>_converter) builds the module.
+function(zol_add_converter code)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  set(target zol_${code}_converter)
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_LIBRARIES} PRIVATE zol_warnings)
+endfunction()
+
 function(zol_add_module code)
   cmake_parse_arguments(ARG "TEST_ONLY" "" "SOURCES;LIBRARIES" ${ARGN})
   set(target zol_${code})

@@ -85,15 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkTextPrimitives(listText);
   checkTextPrimitives(word);
 
-  const zol::ChoiceList textList = zol::parseTextChoices(listText, (options & 16) != 0, (options & 32) != 0);
+  const zol::ChoiceList textList =
+      zol::parseTextChoices(listText, {.lowerWhole = (options & 16) != 0, .cleanValues = (options & 32) != 0});
   check(static_cast<size_t>(textList.count()) == zol::splitChoices(listText).size(), "text list entry count");
   for (const zol::ChoiceEntry& entry : textList.entries()) {
     check(entry.valueKey == zol::lowerText(entry.valueText), "valueKey is not lowerText(valueText)");
   }
   checkLookups(textList, word, static_cast<int32_t>(rawNumber));
 
-  const zol::ChoiceList numberedList =
-      zol::parseNumberedChoices(listText, (options & 1) != 0, (options & 2) != 0, (options & 4) != 0, width);
+  const zol::ChoiceList numberedList = zol::parseNumberedChoices(listText, {.cleanWhole = (options & 1) != 0,
+                                                                            .lowerWhole = (options & 2) != 0,
+                                                                            .cleanNames = (options & 4) != 0,
+                                                                            .width = width});
   check(numberedList.width() == width, "numbered list width");
   for (const zol::ChoiceEntry& entry : numberedList.entries()) {
     check(entry.valueNumber == atWidth(entry.valueNumber, width), "value wider than the list");

@@ -102,7 +102,6 @@ public:
   int id() const { return id_; }
   const Library& library() const { return library_; }
   bool isOpen() const { return record_ != nullptr; }
-  GuiPlugRecord* record() const { return record_; }
 
   // The host's side of the pins.
   int32_t pinCount() const { return static_cast<int32_t>(pins_.size()); }

@@ -11,7 +11,7 @@ bool isType(const Module& module, int32_t pin, PinDataType type) { return module
 
 // The choices that a list pin offers, numbered as the host numbers them.
 ChoiceList offeredChoices(const Module& module, int32_t pin) {
-  return parseNumberedChoices(module.choices(pin), false, false, true, ValueWidth::Bits32);
+  return parseNumberedChoices(module.choices(pin), {.cleanNames = true});
 }
 
 template <class Number>

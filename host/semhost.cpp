@@ -1,7 +1,13 @@
 // semhost: try modules without the host. Loads one or more .sem files, shows their pins, and plays
 // the user: every action after the files changes a pin, wires pins or lists, and prints what the
 // modules wrote in answer.
+//
+// The modules speak the host's code page 1252, the user's terminal its own encoding (UTF-8 in
+// practice): what the user types after the files is converted on the way in, and every text about
+// the modules is put together in the code page, one byte per letter, so that columns line up, and
+// converted on the way out. File names stay as the system gives them.
 #include <charconv>
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -12,12 +18,15 @@
 #include "library.h"
 #include "pin_values.h"
 #include "protocol.h"
+#include "terminal_text.h"
 
 namespace {
 
 using zol::host::Host;
 using zol::host::Library;
 using zol::host::Module;
+using zol::host::TerminalText;
+using zol::host::writeToTerminal;
 
 constexpr const char* usage = R"(Usage: semhost [--report always|changes|never] MODULE.sem... [ACTION...]
 
@@ -46,16 +55,29 @@ Example:
   semhost zol_gl2gt.sem zol_gt2gl.sem wire 1:List 2:List set 2:Text two
 )";
 
+// The message is a terminal text.
 class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// text, then blanks up to width characters: a host text has one byte per character.
+std::string padded(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
 struct Session {
+  explicit Session(const TerminalText& terminalText) : terminal(terminalText) {}
+
+  const TerminalText& terminal;
   // Libraries first: they must outlive the host, which closes its modules when it goes.
   std::vector<std::unique_ptr<Library>> libraries;
   Host host;
   std::vector<Module*> modules;
-  std::vector<std::string> files;
+  std::vector<std::string> files;  // as typed
+
+  void print(const std::string& hostText) const { writeToTerminal(stdout, terminal.toTerminal(hostText)); }
+  UsageError usageError(const std::string& hostText) const { return UsageError(terminal.toTerminal(hostText)); }
 
   std::string label(const Module& module) const {
     const size_t number = static_cast<size_t>(module.id());
@@ -63,15 +85,22 @@ struct Session {
   }
 
   void printPins(const Module& module, size_t index) const {
-    std::printf("%s  (%s)\n", module.library().moduleName().c_str(), files[index].c_str());
-    std::printf("  %-4s %-28s %-6s %-10s %-24s %s\n", "pin", "name", "type", "direction", "value", "choices");
+    print(module.library().moduleName() + "  (");
+    writeToTerminal(stdout, files[index]);
+    print(")\n");
+    const auto row = [](const std::string& pin, const std::string& name, const std::string& type,
+                        const std::string& direction, const std::string& value, const std::string& choices) {
+      return "  " + padded(pin, 4) + " " + padded(name, 28) + " " + padded(type, 6) + " " + padded(direction, 10) +
+             " " + padded(value, 24) + " " + choices + "\n";
+    };
+    std::string table = row("pin", "name", "type", "direction", "value", "choices");
     for (int32_t pin = 0; pin < module.pinCount(); ++pin) {
       const auto& held = module.pin(pin);
-      const std::string name = "\"" + held.name + "\"";
-      std::printf("  %-4d %-28s %-6s %-10s %-24s %s\n", pin, name.c_str(), zol::dataTypeName(held.dataType),
-                  zol::directionName(held.direction), zol::host::pinValueText(module, pin).c_str(),
-                  held.dataType == zol::code(zol::PinDataType::List) ? module.choices(pin).c_str() : "");
+      table += row(std::to_string(pin), "\"" + held.name + "\"", zol::dataTypeName(held.dataType),
+                   zol::directionName(held.direction), zol::host::pinValueText(module, pin),
+                   held.dataType == zol::code(zol::PinDataType::List) ? module.choices(pin) : std::string());
     }
+    print(table);
   }
 
   // What the modules wrote since the last action, in the order they wrote it.
@@ -82,10 +111,10 @@ struct Session {
       const std::string name = module.holdsPin(write.pin) ? "\"" + module.pin(write.pin).name + "\"" : "?";
       // 'pin 2 "Int" = 7', 'pin 1 "List" choices = "a,b"'.
       const std::string shown = zol::host::writtenValueText(write) + (write.pinHeld ? "" : " (no such pin)");
-      std::printf("  %spin %d %s %s= %s\n", label(module).c_str(), write.pin, name.c_str(),
-                  write.kind == zol::host::PinWrite::Kind::Choices ? "choices " : "", shown.c_str());
+      print("  " + label(module) + "pin " + std::to_string(write.pin) + " " + name + " " +
+            (write.kind == zol::host::PinWrite::Kind::Choices ? "choices " : "") + "= " + shown + "\n");
     }
-    if (writes.empty()) std::printf("  (nothing written)\n");
+    if (writes.empty()) print("  (nothing written)\n");
   }
 
   // "2:List" -> module 2, pin "List"; "List" -> module 1.
@@ -99,7 +128,7 @@ struct Session {
       const auto parsed = std::from_chars(begin, begin + colon, number);
       if (parsed.ec == std::errc() && parsed.ptr == begin + colon) {
         if (number < 1 || number > modules.size()) {
-          throw UsageError("there is no module " + std::to_string(number) + " (" + std::to_string(modules.size()) +
+          throw usageError("there is no module " + std::to_string(number) + " (" + std::to_string(modules.size()) +
                            " loaded)");
         }
         module = modules[number - 1];
@@ -111,31 +140,30 @@ struct Session {
       std::string names;
       for (int32_t i = 0; i < module->pinCount(); ++i)
         names += (i ? ", " : "") + std::to_string(i) + " \"" + module->pin(i).name + "\"";
-      throw UsageError("module " + std::to_string(module->id()) + " (" + module->library().moduleName() +
+      throw usageError("module " + std::to_string(module->id()) + " (" + module->library().moduleName() +
                        ") has no pin \"" + pinName + "\" (or the name is not unique); its pins: " + names);
     }
     return {module, pin};
   }
 };
 
-void setPin(Module& module, int32_t pin, const std::string& value) {
+void setPin(const Session& session, Module& module, int32_t pin, const std::string& value) {
   const auto read = zol::host::readPinValue(module, pin, value);
   if (!read) {
     const auto& held = module.pin(pin);
-    throw UsageError("\"" + value + "\" is not a valid value for pin \"" + held.name + "\" (" +
-                     zol::dataTypeName(held.dataType) + ")" + zol::host::acceptedValuesHint(module, pin));
+    throw session.usageError("\"" + value + "\" is not a valid value for pin \"" + held.name + "\" (" +
+                             zol::dataTypeName(held.dataType) + ")" + zol::host::acceptedValuesHint(module, pin));
   }
   zol::host::givePinValue(module, pin, *read);
 }
 
-int run(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+int run(const TerminalText& terminal, std::vector<std::string> arguments) {
   zol::host::ReportMode reportMode = zol::host::ReportMode::Always;
   size_t next = 0;
   while (next < arguments.size() && arguments[next].rfind("--", 0) == 0) {
     const std::string& option = arguments[next];
     if (option == "--help") {
-      std::fputs(usage, stdout);
+      writeToTerminal(stdout, usage);
       return 0;
     }
     if (option == "--report" && next + 1 < arguments.size()) {
@@ -155,40 +183,43 @@ int run(int argc, char** argv) {
     throw UsageError("unknown option " + option);
   }
 
-  Session session;
+  Session session(terminal);
   session.host.reportMode = reportMode;  // set before any module exists
   const auto isAction = [](const std::string& word) {
     return word == "set" || word == "wire" || word == "connect" || word == "disconnect" || word == "show";
   };
   while (next < arguments.size() && !isAction(arguments[next])) {
     std::string error;
-    auto library = Library::load(arguments[next], error);
+    auto library = Library::load(zol::host::systemFileName(arguments[next]), error);
     if (!library) throw std::runtime_error(error);
     session.files.push_back(arguments[next]);
     session.libraries.push_back(std::move(library));
     ++next;
   }
   if (session.libraries.empty()) throw UsageError("no module given");
+  // Pin names, values and lists as the modules know them; a letter that the code page lacks stops
+  // here, before anything happens.
+  for (size_t i = next; i < arguments.size(); ++i) arguments[i] = terminal.toHost(arguments[i]);
 
   for (size_t i = 0; i < session.libraries.size(); ++i) {
     Module& module = session.host.add(*session.libraries[i]);
     session.host.takeWrites();
     session.modules.push_back(&module);
-    if (i > 0) std::printf("\n");
-    std::printf("%s\n\n", session.libraries[i]->aboutText().c_str());
+    if (i > 0) session.print("\n");
+    session.print(session.libraries[i]->aboutText() + "\n\n");
     session.printPins(module, i);
   }
 
   const auto need = [&](size_t count, const std::string& action) {
     if (next + count > arguments.size()) {
-      throw UsageError(action + " needs " + std::to_string(count) + (count == 1 ? " argument" : " arguments"));
+      throw session.usageError(action + " needs " + std::to_string(count) + (count == 1 ? " argument" : " arguments"));
     }
   };
   while (next < arguments.size()) {
     const std::string action = arguments[next++];
     if (action == "show") {
       for (size_t i = 0; i < session.modules.size(); ++i) {
-        std::printf("\n");
+        session.print("\n");
         session.printPins(*session.modules[i], i);
       }
       continue;
@@ -196,16 +227,16 @@ int run(int argc, char** argv) {
     if (action == "set") {
       need(2, action);
       auto [module, pin] = session.findPin(arguments[next]);
-      std::printf("\n> set %s%s \"%s\" to %s\n", session.label(*module).c_str(), std::to_string(pin).c_str(),
-                  module->pin(pin).name.c_str(), arguments[next + 1].c_str());
-      setPin(*module, pin, arguments[next + 1]);
+      session.print("\n> set " + session.label(*module) + std::to_string(pin) + " \"" + module->pin(pin).name +
+                    "\" to " + arguments[next + 1] + "\n");
+      setPin(session, *module, pin, arguments[next + 1]);
       next += 2;
     } else if (action == "wire") {
       need(2, action);
       auto [first, firstPin] = session.findPin(arguments[next]);
       auto [second, secondPin] = session.findPin(arguments[next + 1]);
-      std::printf("\n> wire %s%d to %s%d\n", session.label(*second).c_str(), secondPin, session.label(*first).c_str(),
-                  firstPin);
+      session.print("\n> wire " + session.label(*second) + std::to_string(secondPin) + " to " + session.label(*first) +
+                    std::to_string(firstPin) + "\n");
       session.host.wire(*first, firstPin, *second, secondPin);
       next += 2;
     } else if (action == "connect") {
@@ -214,23 +245,23 @@ int run(int argc, char** argv) {
       int32_t value = 0;
       size_t used = 2;
       if (next + 2 < arguments.size() && zol::host::readWholeNumber(arguments[next + 2], value)) used = 3;
-      std::printf("\n> connect %s%d to a list offering \"%s\"\n", session.label(*module).c_str(), pin,
-                  arguments[next + 1].c_str());
+      session.print("\n> connect " + session.label(*module) + std::to_string(pin) + " to a list offering \"" +
+                    arguments[next + 1] + "\"\n");
       module->connectList(pin, arguments[next + 1], value);
       next += used;
     } else if (action == "disconnect") {
       need(1, action);
       auto [module, pin] = session.findPin(arguments[next]);
-      std::printf("\n> disconnect %s%d\n", session.label(*module).c_str(), pin);
+      session.print("\n> disconnect " + session.label(*module) + std::to_string(pin) + "\n");
       module->disconnect(pin);
       next += 1;
     } else {
-      throw UsageError("unknown action \"" + action + "\"");
+      throw session.usageError("unknown action \"" + action + "\"");
     }
     session.printWrites();
   }
   for (const zol::host::HostFault& fault : session.host.faults()) {
-    std::printf("fault: %s\n", fault.describe().c_str());
+    session.print("fault: " + fault.describe() + "\n");
   }
   return 0;
 }
@@ -238,13 +269,24 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The characters of the user's locale: how the terminal encodes what it shows and what is typed.
+  // Only those; numbers are read and written the same in every locale.
+  std::setlocale(LC_CTYPE, "");
+  const auto complain = [](const std::string& terminalText) {
+    std::fflush(stdout);
+    writeToTerminal(stderr, "semhost: " + terminalText + "\n");
+  };
   try {
-    return run(argc, argv);
+    const TerminalText terminal = TerminalText::ofLocale();
+    return run(terminal, zol::host::terminalArguments(argc, argv));
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "semhost: %s\n(semhost --help tells how to use it)\n", error.what());
+    complain(std::string(error.what()) + "\n(semhost --help tells how to use it)");
+    return 2;
+  } catch (const zol::host::TerminalTextError& error) {
+    complain(error.what());
     return 2;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "semhost: %s\n", error.what());
+    complain(error.what());
     return 1;
   }
 }

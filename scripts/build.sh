@@ -1,32 +1,34 @@
 #!/usr/bin/env bash
-# Builds every deliverable for both targets (the 32-bit Windows .sem files that patch authors install,
-# and the Linux .sem files the tools and tests use), then shows two modules at work through semhost.
+# Builds what patch authors get: the 32-bit Windows .sem files and the zip that holds them with their
+# documents. Then shows two modules at work through semhost, for which it builds the Linux semhost
+# and the three Linux modules it loads. The test programs are left to scripts/test.sh: the i686 ones
+# cannot run on every machine, and building them would double the time.
 # Installs what is missing first (see scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=${ZOL_JOBS:-$(nproc)}
+demonstration_targets=(semhost zol_gf2gi zol_gl2gt zol_gt2gl)
 
-for preset in native win32; do
-  echo "==== building $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-done
-if [[ -f build/win32/CPackConfig.cmake ]]; then
-  (cd build/win32 && cpack -G ZIP >/dev/null && ls -1 "$PWD"/zol-converters-*-win32.zip)
-fi
+echo "==== building the Windows deliverables (i686)"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs" --target deliverables
+(cd build/win32 && cpack -G ZIP >/dev/null && ls -1 "$PWD"/zol-converters-*-win32.zip)
+
+echo
+echo "==== building semhost and the modules of the demonstration (Linux)"
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs" --target "${demonstration_targets[@]}"
 
 echo
 echo "==== demonstration: a float driving an integer, rounding up, with feedback"
 build/native/bin/semhost build/native/bin/zol_gf2gi.sem \
   set "Rounding Mode" "Round Up" set "Passing Mode" "L->R w/FB" set Float 2.1
-if [[ -f build/native/bin/zol_gl2gt.sem && -f build/native/bin/zol_gt2gl.sem ]]; then
-  echo
-  echo "==== demonstration: a list defined by one converter, read by another"
-  build/native/bin/semhost build/native/bin/zol_gl2gt.sem build/native/bin/zol_gt2gl.sem \
-    wire 1:List 2:List set "2:Interpret Text" true set 2:Text three set 1:List 7
-fi
+echo
+echo "==== demonstration: a list defined by one converter, read by another"
+build/native/bin/semhost build/native/bin/zol_gl2gt.sem build/native/bin/zol_gt2gl.sem \
+  wire 1:List 2:List set "2:Interpret Text" true set 2:Text three set 1:List 7
 
 echo
 echo "The Windows modules are in build/win32/bin:"
-ls -1 build/win32/bin/zol_*.sem | grep -v zol_probe || true
+ls -1 build/win32/bin/zol_g?2g?.sem  # the converters, never a test-only module

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: native, native under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
 # targets for a bounded time, the semval validator on every deliverable, and the Windows build under
-# Wine. Installs what is missing first (see scripts/setup.sh).
+# Wine. It also builds and tests the whole tree as a plain -O3 Release build and with clang, so that a
+# packager's build and another compiler stay free of warnings (every preset makes warnings errors).
+# Installs what is missing first (see scripts/setup.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
@@ -34,6 +36,10 @@ run_ctest() {  # run_ctest PRESET
 
 step "native build" configure_and_build native
 step "native tests" run_ctest native
+step "Release build (-O3)" configure_and_build release
+step "Release tests" run_ctest release
+step "clang build" configure_and_build clang
+step "clang tests" run_ctest clang
 step "sanitizer build" configure_and_build native-asan
 step "sanitizer tests" run_ctest native-asan
 if [[ -x scripts/run-semval.sh ]]; then

@@ -93,9 +93,9 @@ std::string ChoiceList::joinNames() const {
   return joined;
 }
 
-ChoiceList parseTextChoices(std::string_view text, bool lowerWhole, bool cleanValues) {
+ChoiceList parseTextChoices(std::string_view text, TextChoicesOptions options) {
   std::string lowered;
-  if (lowerWhole) {
+  if (options.lowerWhole) {
     lowered = lowerText(text);
     text = lowered;
   }
@@ -107,23 +107,23 @@ ChoiceList parseTextChoices(std::string_view text, bool lowerWhole, bool cleanVa
     entry.key = lowerText(entry.name);
     // Without "=" the entry is its own value, taken as typed: 'Foo' is 'Foo=Foo'.
     const std::string_view value = parts.hasValue ? parts.value : piece;
-    entry.valueText = cleanValues ? cleanText(value) : std::string(value);
+    entry.valueText = options.cleanValues ? cleanText(value) : std::string(value);
     entry.valueKey = lowerText(entry.valueText);
     list.append(std::move(entry));
   }
   return list;
 }
 
-ChoiceList parseNumberedChoices(std::string_view text, bool cleanWhole, bool lowerWhole, bool cleanNames,
-                                ValueWidth width) {
+ChoiceList parseNumberedChoices(std::string_view text, NumberedChoicesOptions options) {
   std::string prepared;
-  if (cleanWhole) {
-    prepared = lowerWhole ? matchKey(text) : cleanText(text);
+  if (options.cleanWhole) {
+    prepared = options.lowerWhole ? matchKey(text) : cleanText(text);
     text = prepared;
-  } else if (lowerWhole) {
+  } else if (options.lowerWhole) {
     prepared = lowerText(text);
     text = prepared;
   }
+  const ValueWidth width = options.width;
   ChoiceList list(width);
   // Unsigned so that the step past 2147483647 wraps to -2147483648 without undefined behaviour.
   uint32_t running = 0;
@@ -131,7 +131,7 @@ ChoiceList parseNumberedChoices(std::string_view text, bool cleanWhole, bool low
     const EntryParts parts = splitEntry(piece);
     if (parts.hasValue) running = static_cast<uint32_t>(readInteger(parts.value));
     ChoiceEntry entry;
-    entry.name = cleanNames ? cleanText(parts.name) : std::string(parts.name);
+    entry.name = options.cleanNames ? cleanText(parts.name) : std::string(parts.name);
     entry.key = lowerText(entry.name);
     entry.valueNumber = atWidth(static_cast<int32_t>(running), width);
     list.append(std::move(entry));

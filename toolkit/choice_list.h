@@ -56,11 +56,24 @@ private:
   std::vector<ChoiceEntry> entries_;
 };
 
+// How a text-valued list is read; every option is off unless named.
+struct TextChoicesOptions {
+  bool lowerWhole = false;   // the whole text lower-cased before it is split
+  bool cleanValues = false;  // each value text cleaned
+};
+
 // Text-valued list: an entry without "=" is its own value.
-ChoiceList parseTextChoices(std::string_view text, bool lowerWhole, bool cleanValues);
+ChoiceList parseTextChoices(std::string_view text, TextChoicesOptions options);
+
+// How a numbered list is read; every option is off unless named, 32-bit values unless told.
+struct NumberedChoicesOptions {
+  bool cleanWhole = false;  // the whole text cleaned before it is split (with lowerWhole: as a match key)
+  bool lowerWhole = false;  // the whole text lower-cased before it is split
+  bool cleanNames = false;  // each name cleaned
+  ValueWidth width = ValueWidth::Bits32;
+};
 
 // Numbered list: a value after "=" restarts the running number, which grows by one per entry.
-ChoiceList parseNumberedChoices(std::string_view text, bool cleanWhole, bool lowerWhole, bool cleanNames,
-                                ValueWidth width);
+ChoiceList parseNumberedChoices(std::string_view text, NumberedChoicesOptions options);
 
 }  // namespace zol

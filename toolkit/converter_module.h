@@ -1,12 +1,16 @@
 // The converter skeleton shared by all 23 modules: pin declarations with their defaults, the typed
-// pin accessors, and the passing-mode write table. A module states its pins, its parameters and its
-// two conversions; modules whose open or write order differs override the operations they change.
-// Host thread only; guard drops the host's reports of the module's own writes.
+// pin accessors, the order of work at open and at a pin change, and the passing-mode write table. A
+// module states its pins, its parameters and its two conversions; where its order of work differs it
+// says so through SkeletonOptions and the hooks, never by writing the order again.
+// Host thread only; the guard drops the host's reports of the module's own writes.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "gui_module_base.h"
@@ -40,18 +44,18 @@ struct PlannedWrites {
   bool pass = false;      // the converted value to the other pin
 };
 
-constexpr PlannedWrites plannedWrites(int32_t passingMode, Side changed) {
+constexpr PlannedWrites plannedWrites(PassingMode passingMode, Side changed) {
   if (changed == Side::None) return {};
   const bool left = changed == Side::Left;
   switch (passingMode) {
-    case 0: return {false, left};
-    case 1: return {false, !left};
-    case 2: return {false, true};
-    case 3: return {true, left};
-    case 4: return {true, !left};
-    case 5: return {true, true};
-    default: return {};
+    case PassingMode::LeftToRight: return {false, left};
+    case PassingMode::RightToLeft: return {false, !left};
+    case PassingMode::Both: return {false, true};
+    case PassingMode::LeftToRightFeedback: return {true, left};
+    case PassingMode::RightToLeftFeedback: return {true, !left};
+    case PassingMode::BothFeedback: return {true, true};
   }
+  return {};  // a value outside the six modes writes nothing
 }
 
 // One pin as the module declares it, with the value a new module writes to it.
@@ -83,6 +87,28 @@ constexpr PinDeclaration intPin(PinDirection direction, const char* name, int32_
 }
 constexpr PinDeclaration floatPin(PinDirection direction, const char* name, float defaultValue = 0.0f) {
   return {PinDataType::Float, direction, name, 0, defaultValue, "", nullptr};
+}
+
+// The index of the pin with this name in a pin table (the first, where two share a name). Evaluated
+// while compiling, so a pin constant cannot fall out of step with its table: a name the table lacks
+// stops the build.
+consteval int32_t pinIndex(std::span<const PinDeclaration> pins, std::string_view name) {
+  for (size_t index = 0; index < pins.size(); ++index) {
+    if (name == pins[index].name) return static_cast<int32_t>(index);
+  }
+  throw "the pin table declares no pin of this name";
+}
+
+// The pin table of a module's mirror twin: the same pins, the two value pins trading places, with
+// pin 1 still the input and pin 2 still the output.
+template <size_t Count>
+constexpr std::array<PinDeclaration, Count> mirroredPins(const std::array<PinDeclaration, Count>& pins) {
+  std::array<PinDeclaration, Count> mirrored = pins;
+  mirrored[leftPin] = pins[rightPin];
+  mirrored[leftPin].direction = pins[leftPin].direction;
+  mirrored[rightPin] = pins[leftPin];
+  mirrored[rightPin].direction = pins[rightPin].direction;
+  return mirrored;
 }
 
 // A value on its way to a pin: an integer (list, bool and int pins), a float, or a text.
@@ -129,12 +155,43 @@ struct Conversion {
   PinValue feedback;
 };
 
+// Where a module's order of work departs from the plain skeleton; fixed for each module.
+struct SkeletonOptions {
+  // A pin that never takes a feedback write (the List pin of some list converters); -1 for none.
+  int32_t pinWithoutFeedback = -1;
+  // Pin 1 is written before pin 2 whenever both are written.
+  bool pinOneFirst = false;
+  // A new module writes pin 0's default as soon as pin 0 is declared, before the other pins exist
+  // and outside the guard, so that the host may report it back.
+  bool passingModeBeforeOtherPins = false;
+};
+
+// Sets a guard for a scope and clears it on the way out, also when the scope is left by an exception.
+class GuardScope {
+public:
+  explicit GuardScope(bool& guard) : guard_(guard) { guard_ = true; }
+  GuardScope(const GuardScope&) = delete;
+  GuardScope& operator=(const GuardScope&) = delete;
+  ~GuardScope() { guard_ = false; }
+
+private:
+  bool& guard_;
+};
+
 class ConverterModule : public GuiModuleBase {
 public:
-  explicit ConverterModule(std::span<const PinDeclaration> pins) : pins_(pins) {}
+  explicit ConverterModule(std::span<const PinDeclaration> pins, SkeletonOptions options = {})
+      : pins_(pins), options_(options) {}
 
-  void onOpen(bool restored) override;
-  void onPinChanged(GuiPin pin) override;
+  // Open: (opening) a new module declares its pins and writes their defaults under the guard; every
+  // open sets the choices texts of the list parameters (choicesSet), clears the guard (guardCleared),
+  // forgets the last side, reads the passing mode and the parameters (readParameters), and then
+  // (opened) whatever the module reads last.
+  void onOpen(bool restored) final;
+  // A pin change: dropped under the guard; otherwise, under the guard, the passing mode, the side or
+  // the parameter (readParameter) is taken in, then (beforeConversion) the side that changed last is
+  // converted and written as the passing mode prescribes.
+  void onPinChanged(GuiPin pin) final;
   void onPinConnected(int32_t) override {}
   void onPinDisconnected(int32_t) override {}
 
@@ -158,49 +215,48 @@ protected:
   void setListChoices(int32_t pin, const std::string& text);
   void writeValue(int32_t pin, const PinValue& value);
 
-  // Parts of the skeleton, for modules that follow it only partly.
+  // Hooks of the open, in the order they run.
+  // Before anything else: forget what a previous open left.
+  virtual void opening() {}
+  // A new module writes the default of each pin; the text of a text pin, by default its declared one.
+  virtual std::string defaultText(int32_t pin);
+  // After the choices texts are set; a new module's guard still holds, so its writes are not reported.
+  virtual void choicesSet() {}
+  // After the guard clears: writes here may come back as pin changes.
+  virtual void guardCleared() {}
+  // After the passing mode: read every kept parameter (by default readParameter for pins 3 on).
+  virtual void readParameters();
+  // Last.
+  virtual void opened() {}
+
+  // Hooks of the pin change, under the guard, in the order they run.
+  // A parameter pin (index 3 or more) changed: read it again.
+  virtual void readParameter(int32_t) {}
+  // After the changed pin was taken in, before the conversion; whatever pin it was.
+  virtual void beforeConversion(int32_t /*changedPin*/) {}
+  // Reads the side that changed from the host and converts it.
+  virtual Conversion convert(Side changed) = 0;
+
+  std::span<const PinDeclaration> pins() const { return pins_; }
+  // True while the converter writes pins itself and drops the host's reports of those writes.
+  bool guarded() const { return guard_; }
+  // Holds the guard for a scope: for writes outside the pin change whose reports must be dropped.
+  [[nodiscard]] GuardScope guardScope() { return GuardScope(guard_); }
+
+private:
   void declarePins();
   void writeDefaults();
   void setParameterChoices();
   // Writes a conversion of the side that changed as the passing mode prescribes.
   void writeConversion(Side changed, const Conversion& conversion);
-
-  // Hooks of the skeleton.
-  // At open, after passingMode: read every kept parameter (by default readParameter for pins 3 on).
-  virtual void readParameters();
-  // A parameter pin (index 3 or more) changed: read it again.
-  virtual void readParameter(int32_t) {}
-  // After the changed pin was handled, before the conversion.
-  virtual void beforeConversion() {}
-  // Reads the side that changed from the host and converts it.
-  virtual Conversion convert(Side changed) = 0;
-
-  std::span<const PinDeclaration> pins() const { return pins_; }
-
-  bool guard = false;
-  Side lastSide = Side::None;
-  int32_t passingMode = 0;
-  // Write-table variations: a pin that never takes feedback (the List pin of some list converters),
-  // and pin 1 written before pin 2 whenever both are written.
-  int32_t pinWithoutFeedback = -1;
-  bool pinOneFirst = false;
-
-private:
   std::string readListChoices(int32_t pin, bool* cut);
 
   std::span<const PinDeclaration> pins_;
-};
-
-// Sets guard for a scope and clears it on the way out, also when the scope is left by an exception.
-class GuardScope {
-public:
-  explicit GuardScope(bool& guard) : guard_(guard) { guard_ = true; }
-  GuardScope(const GuardScope&) = delete;
-  GuardScope& operator=(const GuardScope&) = delete;
-  ~GuardScope() { guard_ = false; }
-
-private:
-  bool& guard_;
+  const SkeletonOptions options_;
+  // The skeleton's own state: modules read the host, not these.
+  bool guard_ = false;
+  Side lastSide = Side::None;
+  int32_t passingMode = 0;
 };
 
 }  // namespace zol

@@ -53,7 +53,7 @@ public:
 
 private:
   void passOn(Side side) {
-    const PlannedWrites writes = plannedWrites(passingMode_, side);
+    const PlannedWrites writes = plannedWrites(static_cast<PassingMode>(passingMode_), side);
     const GuiPin source = pin(pinOf(side));
     const GuiPin other = pin(pinOf(otherSide(side)));
     switch (valueType_) {

@@ -5,6 +5,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include "windows1252.h"
 #endif
 
 namespace zol {
@@ -39,19 +41,7 @@ size_t convert(std::u16string_view text, char* out, size_t room) {
 
 #else
 
-// Code page 1252 (Western European): the bytes 0x80 to 0x9F that stand for other characters.
-constexpr char16_t windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char toWindows1252(char32_t codePoint) {
-  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
-  for (unsigned byte = 0; byte < 32; ++byte) {
-    if (windows1252High[byte] == codePoint) return static_cast<char>(0x80 + byte);
-  }
-  return '?';
-}
+char toWindows1252(char32_t codePoint) { return windows1252::fromCodePoint(codePoint).value_or('?'); }
 
 // Each character takes one byte in this code page.
 size_t convert(std::u16string_view text, char* out, size_t room) {
@@ -122,8 +112,8 @@ std::u16string ansiToWide(std::string_view text) {
   std::u16string result;
   result.reserve(text.size());
   for (const char byte : text) {
-    const auto value = static_cast<unsigned char>(byte);
-    result.push_back(value >= 0x80 && value < 0xA0 ? windows1252High[value - 0x80] : static_cast<char16_t>(value));
+    // Every character of the code page lies in the first plane: one UTF-16 unit each.
+    result.push_back(static_cast<char16_t>(windows1252::toCodePoint(static_cast<unsigned char>(byte))));
   }
   return result;
 #endif

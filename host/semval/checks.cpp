@@ -845,7 +845,7 @@ CheckResult checkObjectLifecycle(const std::string& path, const Settings& settin
 std::vector<Event> randomValueEvents(EventGenerator& generator, size_t length, bool connections) {
   std::vector<Event> events;
   while (events.size() < length) {
-    Event event = generator.event(false, false);
+    Event event = generator.event({});
     const bool connection = event.kind == EventKind::ConnectList || event.kind == EventKind::ChangeChoices ||
                             event.kind == EventKind::Disconnect;
     if (connection && !connections) continue;
@@ -992,7 +992,7 @@ CheckResult checkMissingPins(const std::string& path, const Settings& settings) 
       Scenario scenario;
       scenario.events = randomValueEvents(generator, 6, true);
       scenario.events.push_back(Event{EventKind::ReopenTruncated, 0, static_cast<int32_t>(held), 0, {}});
-      const auto tail = generator.sequence(static_cast<size_t>(counts.compareLength), true, false);
+      const auto tail = generator.sequence(static_cast<size_t>(counts.compareLength), {.reportModes = true});
       scenario.events.insert(scenario.events.end(), tail.begin(), tail.end());
       scenarios.push_back(std::move(scenario));
     }
@@ -1015,8 +1015,8 @@ CheckResult checkReportModes(const std::string& path, const Settings& settings) 
   EventGenerator generator(module->profile, mixSeed(settings.seed, "report-modes"));
   std::vector<Scenario> scenarios;
   for (int i = 0; i < counts.compareSequences; ++i) {
-    scenarios.push_back(
-        Scenario{host::ReportMode::Always, generator.sequence(static_cast<size_t>(counts.compareLength), false, true)});
+    scenarios.push_back(Scenario{host::ReportMode::Always,
+                                 generator.sequence(static_cast<size_t>(counts.compareLength), {.reopen = true})});
   }
   if (!runAll(result, reportModeProbe(runner, module->profile, &result), scenarios, settings, newStart)) return result;
   result.details =
@@ -1033,8 +1033,8 @@ CheckResult checkRandomEvents(const std::string& path, const Settings& settings)
   EventGenerator generator(module->profile, mixSeed(settings.seed, "random-events"));
   size_t events = 0;
   for (int i = 0; i < counts.randomSequences; ++i) {
-    Scenario scenario{host::ReportMode::Always,
-                      generator.sequence(static_cast<size_t>(counts.randomLength), true, true)};
+    Scenario scenario{host::ReportMode::Always, generator.sequence(static_cast<size_t>(counts.randomLength),
+                                                                   {.reportModes = true, .reopen = true})};
     events += scenario.events.size();
     if (!runAll(result, conductProbe(runner, &result), {scenario}, settings, newStart)) return result;
   }

@@ -15,8 +15,11 @@ namespace {
 enum class OpenKind { New, Restored, OlderPatch };
 
 std::string shortText(const std::string& text) {
-  if (text.size() <= 48) return "\"" + text + "\"";
-  return "\"" + text.substr(0, 40) + "...\" (" + std::to_string(text.size()) + " bytes)";
+  // Built by appending: GCC 12 at -O3 falsely warns (-Wrestrict) about a literal put before a
+  // temporary string.
+  std::string shown = "\"";
+  if (text.size() <= 48) return shown.append(text).append("\"");
+  return shown.append(text, 0, 40).append("...\" (").append(std::to_string(text.size())).append(" bytes)");
 }
 
 // Watches one host's transcript and faults as a scenario runs.

@@ -185,8 +185,14 @@ std::string makeText(const TextSpec& spec) {
     case TextPattern::Entries:
       for (uint32_t i = 0; i < spec.length; ++i) {
         if (i > 0) text += ',';
-        text += "c" + std::to_string(i);
-        if (i % 3 == 2) text += "=" + std::to_string(static_cast<int64_t>(i) * 7 - 3);
+        // Appended piece by piece: GCC 12 at -O3 falsely warns (-Wrestrict) about a literal put
+        // before a temporary string.
+        text += 'c';
+        text += std::to_string(i);
+        if (i % 3 == 2) {
+          text += '=';
+          text += std::to_string(static_cast<int64_t>(i) * 7 - 3);
+        }
       }
       return text;
     case TextPattern::ListOfLength:
@@ -526,7 +532,7 @@ Event EventGenerator::valueFor(int32_t pin) {
   return event;
 }
 
-Event EventGenerator::event(bool includeReportModes, bool includeReopen) {
+Event EventGenerator::event(Mix mix) {
   const uint32_t roll = random_.below(100);
   Event event;
   if (roll < 52) return valueFor(pin());
@@ -564,22 +570,22 @@ Event EventGenerator::event(bool includeReportModes, bool includeReopen) {
     event.pin = pin();
     return event;
   }
-  if (roll < 97 && includeReportModes) {
+  if (roll < 97 && mix.reportModes) {
     event.kind = EventKind::SetReportMode;
     event.number = static_cast<int32_t>(random_.below(3));
     return event;
   }
-  if (includeReopen) {
+  if (mix.reopen) {
     event.kind = EventKind::Reopen;
     return event;
   }
   return valueFor(pin());
 }
 
-std::vector<Event> EventGenerator::sequence(size_t length, bool includeReportModes, bool includeReopen) {
+std::vector<Event> EventGenerator::sequence(size_t length, Mix mix) {
   std::vector<Event> events;
   events.reserve(length);
-  for (size_t i = 0; i < length; ++i) events.push_back(event(includeReportModes, includeReopen));
+  for (size_t i = 0; i < length; ++i) events.push_back(event(mix));
   return events;
 }
 

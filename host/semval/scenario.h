@@ -128,10 +128,15 @@ public:
   // Only values a user can pick: list parameters take one of their choices, bools 0 or 1.
   void pickableValuesOnly() { pickableOnly_ = true; }
 
-  // includeReportModes: also change how the host reports writes; includeReopen: also close and reopen.
-  std::vector<Event> sequence(size_t length, bool includeReportModes, bool includeReopen);
+  // Which events beyond pin changes, wiring and reports a sequence may hold; none unless named.
+  struct Mix {
+    bool reportModes = false;  // changes of how the host reports writes
+    bool reopen = false;       // closing and reopening the module
+  };
+
+  std::vector<Event> sequence(size_t length, Mix mix);
   Event valueFor(int32_t pin);
-  Event event(bool includeReportModes, bool includeReopen);
+  Event event(Mix mix);
   Random& random() { return random_; }
 
 private:

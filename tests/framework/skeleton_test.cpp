@@ -19,7 +19,7 @@ using Writes = std::vector<std::string>;
 
 TEST(PlannedWrites, TableOfEveryModeAndSide) {
   struct Row {
-    int32_t mode;
+    int32_t mode;  // the value of pin 0, also outside the six modes
     PlannedWrites left, right;
   };
   const Row rows[] = {
@@ -28,14 +28,14 @@ TEST(PlannedWrites, TableOfEveryModeAndSide) {
       {6, {false, false}, {false, false}}, {-1, {false, false}, {false, false}},
   };
   for (const Row& row : rows) {
-    const PlannedWrites left = plannedWrites(row.mode, Side::Left);
-    const PlannedWrites right = plannedWrites(row.mode, Side::Right);
+    const PlannedWrites left = plannedWrites(static_cast<PassingMode>(row.mode), Side::Left);
+    const PlannedWrites right = plannedWrites(static_cast<PassingMode>(row.mode), Side::Right);
     EXPECT_EQ(left.feedback, row.left.feedback) << row.mode;
     EXPECT_EQ(left.pass, row.left.pass) << row.mode;
     EXPECT_EQ(right.feedback, row.right.feedback) << row.mode;
     EXPECT_EQ(right.pass, row.right.pass) << row.mode;
-    EXPECT_FALSE(plannedWrites(row.mode, Side::None).feedback);
-    EXPECT_FALSE(plannedWrites(row.mode, Side::None).pass);
+    EXPECT_FALSE(plannedWrites(static_cast<PassingMode>(row.mode), Side::None).feedback);
+    EXPECT_FALSE(plannedWrites(static_cast<PassingMode>(row.mode), Side::None).pass);
   }
 }
 

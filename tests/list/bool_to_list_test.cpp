@@ -33,7 +33,7 @@ TEST(BoolToListRules, TrueChoiceIsTheLastEntryUpToPosition1024) {
   const auto listOf = [](int entries) {
     std::string text;
     for (int entry = 0; entry < entries; ++entry) text += "e,";
-    return parseNumberedChoices(text, false, false, false, ValueWidth::Bits16);
+    return parseNumberedChoices(text, {.width = ValueWidth::Bits16});
   };
   EXPECT_EQ(trueChoicePosition(listOf(1)), 0);
   EXPECT_EQ(trueChoicePosition(listOf(3)), 2);

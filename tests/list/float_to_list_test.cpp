@@ -23,9 +23,7 @@ constexpr const char* passingModeChoicesWrite = "0:choices=\"L->R,L<-R,L<->R,L->
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-ChoiceList connectedList(const char* text) {
-  return parseNumberedChoices(text, false, false, false, ValueWidth::Bits16);
-}
+ChoiceList connectedList(const char* text) { return parseNumberedChoices(text, {.width = ValueWidth::Bits16}); }
 
 FloatToListSettings settings(int32_t chooseBy, bool checkValid, int32_t roundingMode) {
   return {chooseBy, checkValid, roundingOffset(roundingMode)};

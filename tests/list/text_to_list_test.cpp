@@ -19,7 +19,7 @@ using ::testing::IsEmpty;
 
 // The List pin's choices as the converter reads them: names cleaned, 16-bit numbers.
 ChoiceList connectedList(const char* text) {
-  ChoiceList list = parseNumberedChoices(text, false, false, true, ValueWidth::Bits16);
+  ChoiceList list = parseNumberedChoices(text, {.cleanNames = true, .width = ValueWidth::Bits16});
   return list.empty() ? numberedPlaceholderList(ValueWidth::Bits16) : list;
 }
 

@@ -1,5 +1,5 @@
 # Installs the package into a scratch folder and checks its contents: exactly the deliverables at the
-# top (no test-only module, no import library) and the two documents in their folder.
+# top (no test-only module, no import library) and the four documents in their folder.
 # -DBUILD_DIRECTORY=<build folder> -DSCRATCH=<scratch folder> -DDELIVERABLE_FILES=<comma-separated file names>
 file(REMOVE_RECURSE ${SCRATCH})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIRECTORY} --prefix ${SCRATCH}
@@ -9,7 +9,8 @@ if(NOT result EQUAL 0)
 endif()
 
 string(REPLACE "," ";" expected "${DELIVERABLE_FILES}")
-list(APPEND expected zol-converters-docs/patch-authors.md zol-converters-docs/modules.md)
+list(APPEND expected zol-converters-docs/patch-authors.md zol-converters-docs/modules.md
+     zol-converters-docs/CHANGELOG.md zol-converters-docs/LICENSE)
 list(LENGTH expected expected_count)
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${SCRATCH} ${SCRATCH}/*)
 
@@ -26,7 +27,7 @@ foreach(file IN LISTS expected)
     message(FATAL_ERROR "${file} is registered as a deliverable but is no converter module")
   endif()
 endforeach()
-if(NOT expected_count EQUAL 25)
-  message(FATAL_ERROR "Expected the 23 deliverables and two documents, found ${expected_count} files to ship: ${expected}")
+if(NOT expected_count EQUAL 27)
+  message(FATAL_ERROR "Expected the 23 deliverables and four documents, found ${expected_count} files to ship: ${expected}")
 endif()
-message(STATUS "The package holds the 23 deliverables and the two documents")
+message(STATUS "The package holds the 23 deliverables and the four documents")

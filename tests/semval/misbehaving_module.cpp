@@ -34,18 +34,18 @@ class MisbehavingConverter final : public ConverterModule {
 public:
   MisbehavingConverter() : ConverterModule(misbehavingPins) {}
 
-  void onOpen(bool restored) override {
-    ConverterModule::onOpen(restored);
-    forgotten_ = new char[256];
-    if (restored) setInt(rightPin, getInt(rightPin));
-  }
-
-  void onPinChanged(GuiPin pin) override {
-    if (guard && pin.index() == rightPin && factor_ == 0.0f) {
+  // The skeleton's open and pin change cannot be replaced, so the faults go in at the dispatcher.
+  intptr_t dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) override {
+    if (opcode == code(GuiOpcode::PinChanged) && guarded() && index == rightPin && factor_ == 0.0f) {
       setInt(rightPin, getInt(rightPin) + 1);  // no guard for its own reports: a loop
-      return;
+      return 0;
     }
-    ConverterModule::onPinChanged(pin);
+    const intptr_t result = ConverterModule::dispatch(opcode, index, value, pointer, floatValue);
+    if (opcode == code(GuiOpcode::Open)) {
+      forgotten_ = new char[256];
+      if (index == 1) setInt(rightPin, getInt(rightPin));
+    }
+    return result;
   }
 
   void onPinConnected(int32_t pin) override {

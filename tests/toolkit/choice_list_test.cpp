@@ -65,7 +65,7 @@ class ParseTextChoicesTest : public ::testing::TestWithParam<TextListCase> {};
 
 TEST_P(ParseTextChoicesTest, BuildsEntries) {
   const TextListCase& c = GetParam();
-  const ChoiceList list = parseTextChoices(c.text, c.lowerWhole, c.cleanValues);
+  const ChoiceList list = parseTextChoices(c.text, {.lowerWhole = c.lowerWhole, .cleanValues = c.cleanValues});
   EXPECT_EQ(namesOf(list), c.names);
   EXPECT_EQ(keysOf(list), c.keys);
   EXPECT_EQ(valuesOf(list), c.values);
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextListCase{"\xC9=\xC9T\xC9", true, true, {"\xC9"}, {"\xC9"}, {"\xC9t\xC9"}}));
 
 TEST(ChoiceListLookupTest, FindsEarliestKeyAndValueByMatchKey) {
-  const ChoiceList list = parseTextChoices("Zero=0,One=1,Two=2", false, true);
+  const ChoiceList list = parseTextChoices("Zero=0,One=1,Two=2", {.cleanValues = true});
   EXPECT_EQ(list.findKey(" TWO "), 2);
   EXPECT_EQ(list.findKey("\tzero\r\n"), 0);
   EXPECT_EQ(list.findKey("Three"), -1);
@@ -108,19 +108,19 @@ TEST(ChoiceListLookupTest, FindsEarliestKeyAndValueByMatchKey) {
   EXPECT_EQ(list.findValueKey(" 2 "), 2);
   EXPECT_EQ(list.findValueKey("One"), -1);
 
-  const ChoiceList duplicates = parseTextChoices("x=1,x=2,y=1", false, true);
+  const ChoiceList duplicates = parseTextChoices("x=1,x=2,y=1", {.cleanValues = true});
   EXPECT_EQ(duplicates.findKey("x"), 0);
   EXPECT_EQ(duplicates.findValueKey("1"), 0);
 
   // Inner blanks take part; an entry with an empty name is found by an empty or blank text.
-  const ChoiceList blanks = parseTextChoices("Big Band,BigBand, ", false, true);
+  const ChoiceList blanks = parseTextChoices("Big Band,BigBand, ", {.cleanValues = true});
   EXPECT_EQ(blanks.findKey("bigband"), 1);
   EXPECT_EQ(blanks.findKey("big  band"), -1);
   EXPECT_EQ(blanks.findKey("   "), 2);
 }
 
 TEST(ChoiceListLookupTest, ComparesBytesAbove127Exactly) {
-  const ChoiceList list = parseTextChoices("\xC9t\xC9=summer,\xE9t\xE9=Sommer", false, true);
+  const ChoiceList list = parseTextChoices("\xC9t\xC9=summer,\xE9t\xE9=Sommer", {.cleanValues = true});
   EXPECT_EQ(list.findKey("\xC9T\xC9"), 0);
   EXPECT_EQ(list.findKey("\xE9T\xE9"), 1);
   EXPECT_EQ(list.findKey("\xC9t\xE9"), -1);
@@ -129,7 +129,7 @@ TEST(ChoiceListLookupTest, ComparesBytesAbove127Exactly) {
 TEST(ChoiceListLookupTest, MatchKeyFormsAreComparedAsGiven) {
   // "Other Conversions" keeps blanks in its values; a replacement taken from it is looked up without
   // being cleaned again.
-  const ChoiceList list = parseTextChoices("Big Band= Loud ", true, false);
+  const ChoiceList list = parseTextChoices("Big Band= Loud ", {.lowerWhole = true});
   EXPECT_EQ(list.findValueMatchKey(" loud "), 0);
   EXPECT_EQ(list.findValueKey(" loud "), -1);
   EXPECT_EQ(list.findValueMatchKey(" LOUD "), -1);
@@ -159,7 +159,8 @@ class ParseNumberedChoicesTest : public ::testing::TestWithParam<NumberedCase> {
 
 TEST_P(ParseNumberedChoicesTest, NumbersEntries) {
   const NumberedCase& c = GetParam();
-  const ChoiceList list = parseNumberedChoices(c.text, c.cleanWhole, c.lowerWhole, c.cleanNames, c.width);
+  const ChoiceList list = parseNumberedChoices(
+      c.text, {.cleanWhole = c.cleanWhole, .lowerWhole = c.lowerWhole, .cleanNames = c.cleanNames, .width = c.width});
   EXPECT_EQ(list.width(), c.width);
   EXPECT_EQ(namesOf(list), c.names);
   EXPECT_EQ(numbersOf(list), c.numbers);
@@ -227,14 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Look-ups on numbered lists ----
 
 TEST(FindNumberTest, ComparesAtTheListsWidth) {
-  const ChoiceList wide = parseNumberedChoices("a=5,b=65535,c=5,d=-1", false, false, true, bits32);
+  const ChoiceList wide = parseNumberedChoices("a=5,b=65535,c=5,d=-1", {.cleanNames = true, .width = bits32});
   EXPECT_EQ(wide.findNumber(5), 0);
   EXPECT_EQ(wide.findNumber(65535), 1);
   EXPECT_EQ(wide.findNumber(-1), 3);
   EXPECT_EQ(wide.findNumber(65536 + 5), -1);
   EXPECT_EQ(wide.findNumber(6), -1);
 
-  const ChoiceList narrow = parseNumberedChoices("a=5,b=65535", false, false, true, bits16);
+  const ChoiceList narrow = parseNumberedChoices("a=5,b=65535", {.cleanNames = true, .width = bits16});
   EXPECT_EQ(narrow.findNumber(-1), 1);
   EXPECT_EQ(narrow.findNumber(65535), 1);
   EXPECT_EQ(narrow.findNumber(65536 + 5), 0);
@@ -294,11 +295,11 @@ TEST(ClampPositionTest, ReducesTo16BitsThenBounds) {
 }
 
 TEST(JoinNamesTest, JoinsNamesWithSingleCommas) {
-  EXPECT_EQ(parseTextChoices("Zero=0, One =1,Two", false, true).joinNames(), "Zero,One,Two");
-  EXPECT_EQ(parseTextChoices("a, ,b", false, true).joinNames(), "a,,b");
-  EXPECT_EQ(parseNumberedChoices("a, ,b", false, false, false, bits32).joinNames(), "a, ,b");
-  EXPECT_EQ(parseTextChoices(",,x,,", false, true).joinNames(), "x");
-  EXPECT_EQ(parseTextChoices(" ", false, true).joinNames(), "");
+  EXPECT_EQ(parseTextChoices("Zero=0, One =1,Two", {.cleanValues = true}).joinNames(), "Zero,One,Two");
+  EXPECT_EQ(parseTextChoices("a, ,b", {.cleanValues = true}).joinNames(), "a,,b");
+  EXPECT_EQ(parseNumberedChoices("a, ,b", {.width = bits32}).joinNames(), "a, ,b");
+  EXPECT_EQ(parseTextChoices(",,x,,", {.cleanValues = true}).joinNames(), "x");
+  EXPECT_EQ(parseTextChoices(" ", {.cleanValues = true}).joinNames(), "");
   EXPECT_EQ(ChoiceList().joinNames(), "");
 }
 
@@ -322,7 +323,8 @@ TEST(ChoiceListTest, LongListParsesInLinearTime) {
   std::string text;
   constexpr int32_t entryCount = 20000;
   for (int32_t index = 0; index < entryCount; ++index) text += "Entry" + std::to_string(index) + ",";
-  const ChoiceList list = parseNumberedChoices(text, true, true, true, bits32);
+  const ChoiceList list =
+      parseNumberedChoices(text, {.cleanWhole = true, .lowerWhole = true, .cleanNames = true, .width = bits32});
   ASSERT_EQ(list.count(), entryCount);
   EXPECT_EQ(list.findKey("ENTRY19999"), entryCount - 1);
   EXPECT_EQ(list.findNumber(12345), 12345);

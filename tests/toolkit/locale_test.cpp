@@ -57,7 +57,7 @@ TEST_F(CommaLocaleTest, TextsKeepTheirBytes) {
   // A Latin-1 or UTF-8 locale knows more letters and blanks than ASCII; none of them count here.
   EXPECT_EQ(lowerText("\xC9\xC4Z"), "\xC9\xC4z");
   EXPECT_EQ(cleanText("\xA0x\xA0"), "\xA0x\xA0");
-  EXPECT_EQ(parseTextChoices("\xC9t\xC9,\xE9t\xE9", false, true).findKey("\xE9T\xE9"), 1);
+  EXPECT_EQ(parseTextChoices("\xC9t\xC9,\xE9t\xE9", {.cleanValues = true}).findKey("\xE9T\xE9"), 1);
 }
 
 }  // namespace

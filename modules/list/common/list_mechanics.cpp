@@ -12,37 +12,29 @@ std::string_view wholeEntries(std::string_view text, bool cut) {
   return lastComma == std::string_view::npos ? std::string_view() : text.substr(0, lastComma);
 }
 
-ReadingListConverter::ReadingListConverter(std::span<const PinDeclaration> pins, int32_t updatePin, bool cleanNames)
-    : ConverterModule(pins), updatePin_(updatePin), cleanNames_(cleanNames) {}
+ReadingListConverter::ReadingListConverter(std::span<const PinDeclaration> pins, ReadingListOptions options)
+    : ConverterModule(pins, {.pinWithoutFeedback = options.listTakesFeedback ? -1 : listPinIndex,
+                             .passingModeBeforeOtherPins = options.passingModeBeforeOtherPins}),
+      updatePin_(options.updatePin),
+      cleanNames_(options.cleanNames) {}
 
-void ReadingListConverter::onOpen(bool restored) {
-  ConverterModule::onOpen(restored);
+void ReadingListConverter::opened() {
   updateList = readUpdatePin();
   rebuildList();
 }
 
-// The skeleton's order of work, with the two moments at which a reading converter reads its list
-// again: a List pin change while only the placeholder is known, and every change while Update is on.
-void ReadingListConverter::onPinChanged(GuiPin pin) {
-  if (guard) return;
-  GuardScope scope(guard);
-  const int32_t index = pin.index();
-  if (index == passingModePin) {
-    passingMode = getInt(passingModePin);
-  } else if (index == leftPin) {
-    lastSide = Side::Left;
-  } else if (index == listPinIndex) {
+// Most pin changes read nothing again: that path stays a few comparisons, the rest lives apart.
+void ReadingListConverter::beforeConversion(int32_t changedPin) {
+  if (noList | updateList | (changedPin == updatePin_)) readListAgain(changedPin);
+}
+
+void ReadingListConverter::readListAgain(int32_t changedPin) {
+  if (changedPin == listPinIndex) {
     if (noList) rebuildList();
-    lastSide = Side::Right;
-  } else if (index == updatePin_) {
+  } else if (changedPin == updatePin_) {
     updateList = readUpdatePin();
-  } else if (index > rightPin && static_cast<size_t>(index) < pins().size()) {
-    readParameter(index);
   }
   if (updateList) rebuildList();
-  beforeConversion();
-  if (lastSide == Side::None) return;
-  writeConversion(lastSide, convert(lastSide));
 }
 
 void ReadingListConverter::onPinConnected(int32_t pin) {
@@ -59,7 +51,7 @@ void ReadingListConverter::onPinDisconnected(int32_t pin) {
 void ReadingListConverter::rebuildList() {
   bool cut = false;
   const std::string text = getListChoices(listPinIndex, cut);
-  choices = parseNumberedChoices(wholeEntries(text, cut), false, false, cleanNames_, ValueWidth::Bits16);
+  choices = parseNumberedChoices(wholeEntries(text, cut), {.cleanNames = cleanNames_, .width = ValueWidth::Bits16});
   noList = choices.empty();
   if (noList) choices = numberedPlaceholderList(ValueWidth::Bits16);
   listRebuilt();

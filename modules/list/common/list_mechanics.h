@@ -3,10 +3,9 @@
 //
 // A reading converter (its List pin is the right-hand pin 2) derives from ReadingListConverter:
 //   class FloatToListConverter final : public ReadingListConverter {
-//     FloatToListConverter() : ReadingListConverter(pins, /*updatePin=*/6, /*cleanNames=*/false) {
-//       pinWithoutFeedback = listPinIndex;  // where the List pin never takes feedback
-//     }
-//     void readParameter(int32_t pin) override;     // its own parameters; never the Update pin
+//     FloatToListConverter()
+//         : ReadingListConverter(pins, {.updatePin = 6, .cleanNames = false, .listTakesFeedback = false}) {}
+//     void readParameter(int32_t pin) override;     // its own parameters; the Update pin is the base's
 //     Conversion convert(Side changed) override;    // uses choices, noList
 //   };
 // The base reads "Update" and rebuilds the list at open (after readParameters), on a connection of
@@ -61,19 +60,33 @@ ChoiceList numberedPlaceholderList(ValueWidth width);
 // 'x=10'), so only the entries before the last comma are kept.
 std::string_view wholeEntries(std::string_view text, bool cut);
 
+// What sets one reading converter apart from the others.
+struct ReadingListOptions {
+  int32_t updatePin = -1;
+  // Whether the names of the connected list are cleaned when the list is read.
+  bool cleanNames = false;
+  // Whether the List pin takes the feedback value in the feedback modes.
+  bool listTakesFeedback = false;
+  // As SkeletonOptions::passingModeBeforeOtherPins.
+  bool passingModeBeforeOtherPins = false;
+};
+
 class ReadingListConverter : public ConverterModule {
 public:
   // The List pin of every reading converter is its right-hand pin.
   static constexpr int32_t listPinIndex = rightPin;
 
-  void onOpen(bool restored) override;
-  void onPinChanged(GuiPin pin) override;
   void onPinConnected(int32_t pin) override;
   void onPinDisconnected(int32_t pin) override;
 
 protected:
-  // cleanNames: whether the names of the connected list are cleaned when the list is read.
-  ReadingListConverter(std::span<const PinDeclaration> pins, int32_t updatePin, bool cleanNames);
+  ReadingListConverter(std::span<const PinDeclaration> pins, ReadingListOptions options);
+
+  // The moments at which the list is read again: last at every open; on a change of the List pin
+  // while only the placeholder is known; and after every handled pin change while Update is on.
+  // "Update" is the base's own: a module's readParameter leaves it alone.
+  void opened() final;
+  void beforeConversion(int32_t changedPin) final;
 
   // Reads the choices text of the List pin again; the placeholder when it gives no entry.
   void rebuildList();
@@ -89,6 +102,8 @@ protected:
   bool updateList = false;
 
 private:
+  [[gnu::noinline]] void readListAgain(int32_t changedPin);
+
   int32_t updatePin_;
   bool cleanNames_;
 };

@@ -8,10 +8,6 @@ namespace zol {
 namespace {
 
 constexpr int32_t boolPinIndex = leftPin;
-constexpr int32_t valueIfFalsePin = 3;
-constexpr int32_t valueIfTruePin = 4;
-constexpr int32_t otherChoicesPin = 5;
-constexpr int32_t updatePin = 6;
 
 constexpr std::array<PinDeclaration, 7> boolToListPins = {
     passingModePinDeclaration(),
@@ -22,6 +18,11 @@ constexpr std::array<PinDeclaration, 7> boolToListPins = {
     listPin(PinDirection::Parameter, "Other choices are ", 0, "FALSE,TRUE"),
     updatePinDeclaration(),
 };
+
+constexpr int32_t valueIfFalsePin = pinIndex(boolToListPins, "Value if FALSE");
+constexpr int32_t valueIfTruePin = pinIndex(boolToListPins, "Value if TRUE");
+constexpr int32_t otherChoicesPin = pinIndex(boolToListPins, "Other choices are ");
+constexpr int32_t updatePin = pinIndex(boolToListPins, "Update");
 
 }  // namespace
 
@@ -38,33 +39,17 @@ int32_t boolToListValue(bool truth, const BoolChoices& boolChoices) {
 
 int32_t trueChoicePosition(const ChoiceList& choices) { return std::min(choices.count() - 1, 1024); }
 
-BoolToListConverter::BoolToListConverter() : ReadingListConverter(boolToListPins, updatePin, false) {}
+BoolToListConverter::BoolToListConverter()
+    : ReadingListConverter(boolToListPins, {.updatePin = updatePin,
+                                            .cleanNames = false,
+                                            .listTakesFeedback = true,
+                                            .passingModeBeforeOtherPins = true}) {}
 
-void BoolToListConverter::onOpen(bool restored) {
-  GuiModuleBase::onOpen(restored);
-  if (!restored) {
-    choices = numberedPlaceholderList(ValueWidth::Bits16);
-    noList = true;
-    // Pin 0 is written before the other pins exist, outside the guard.
-    registerPin(boolToListPins[0].dataType, boolToListPins[0].direction, boolToListPins[0].name);
-    setInt(passingModePin, 0);
-    for (size_t index = 1; index < boolToListPins.size(); ++index) {
-      registerPin(boolToListPins[index].dataType, boolToListPins[index].direction, boolToListPins[index].name);
-    }
-    guard = true;
-    for (int32_t index = boolPinIndex; index <= updatePin; ++index) setInt(index, 0);
-  }
-  noList = false;
-  setParameterChoices();
-  boolChoices_.otherTrue = getInt(otherChoicesPin) == 1;
-  // The guard ends before the rebuild: the host's reports of its writes run the pin-change step.
-  guard = false;
-  lastSide = Side::None;
-  passingMode = getInt(passingModePin);
-  readChosenValues();
-  updateList = readUpdatePin();
-  rebuildList();
-}
+void BoolToListConverter::choicesSet() { boolChoices_.otherTrue = getInt(otherChoicesPin) == 1; }
+
+// "Other choices are " is read before the guard clears, by choicesSet. The list is read after these,
+// outside the guard: the host's reports of its writes run the pin-change step.
+void BoolToListConverter::readParameters() { readChosenValues(); }
 
 void BoolToListConverter::readChosenValues() {
   boolChoices_.valueIfFalse = asSixteenBits(getInt(valueIfFalsePin));

@@ -32,9 +32,9 @@ class BoolToListConverter final : public ReadingListConverter {
 public:
   BoolToListConverter();
 
-  void onOpen(bool restored) override;
-
 private:
+  void choicesSet() override;
+  void readParameters() override;
   void readParameter(int32_t pin) override;
   Conversion convert(Side changed) override;
   void listRebuilt() override;

@@ -2,15 +2,10 @@
 
 #include <array>
 
-
 namespace zol {
 namespace {
 
 constexpr int32_t floatPinIndex = leftPin;
-constexpr int32_t chooseByPin = 3;
-constexpr int32_t checkValidPin = 4;
-constexpr int32_t roundingModePin = 5;
-constexpr int32_t updatePin = 6;
 
 constexpr std::array<PinDeclaration, 7> floatToListPins = {
     passingModePinDeclaration(),
@@ -21,6 +16,11 @@ constexpr std::array<PinDeclaration, 7> floatToListPins = {
     listPin(PinDirection::Parameter, "Rounding Mode", 0, roundingModeChoices),
     updatePinDeclaration(),
 };
+
+constexpr int32_t chooseByPin = pinIndex(floatToListPins, "Choose by ");
+constexpr int32_t checkValidPin = pinIndex(floatToListPins, "Check For Valid Choice");
+constexpr int32_t roundingModePin = pinIndex(floatToListPins, "Rounding Mode");
+constexpr int32_t updatePin = pinIndex(floatToListPins, "Update");
 
 }  // namespace
 
@@ -37,8 +37,8 @@ float listValueToFloat(int32_t listValue, const ChoiceList& choices, int32_t cho
   return static_cast<float>(listValue);
 }
 
-FloatToListConverter::FloatToListConverter() : ReadingListConverter(floatToListPins, updatePin, false) {
-  pinWithoutFeedback = listPinIndex;
+FloatToListConverter::FloatToListConverter()
+    : ReadingListConverter(floatToListPins, {.updatePin = updatePin, .cleanNames = false, .listTakesFeedback = false}) {
 }
 
 void FloatToListConverter::readParameter(int32_t pin) {

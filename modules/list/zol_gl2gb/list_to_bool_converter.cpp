@@ -9,11 +9,6 @@
 namespace zol {
 namespace {
 
-constexpr int32_t valueIfFalsePin = 3;
-constexpr int32_t valueIfTruePin = 4;
-constexpr int32_t otherChoicesPin = 5;
-constexpr int32_t listChoicesPin = 6;
-
 constexpr std::array<PinDeclaration, 7> pinTable = {
     passingModePinDeclaration(),
     listPin(PinDirection::Input, "List"),
@@ -23,6 +18,11 @@ constexpr std::array<PinDeclaration, 7> pinTable = {
     listPin(PinDirection::Parameter, "Other choices are ", 0, "FALSE,TRUE"),
     textPin(PinDirection::Parameter, "List Choices", defaultTruthChoices),
 };
+
+constexpr int32_t valueIfFalsePin = pinIndex(pinTable, "Value if FALSE");
+constexpr int32_t valueIfTruePin = pinIndex(pinTable, "Value if TRUE");
+constexpr int32_t otherChoicesPin = pinIndex(pinTable, "Other choices are ");
+constexpr int32_t listChoicesPin = pinIndex(pinTable, "List Choices");
 
 }  // namespace
 
@@ -41,30 +41,18 @@ ChoiceList readTruthChoices(std::string_view text, bool otherTrue) {
   return choices;
 }
 
-ListToBoolConverter::ListToBoolConverter() : ConverterModule(pinTable) {}
+ListToBoolConverter::ListToBoolConverter() : ConverterModule(pinTable, {.passingModeBeforeOtherPins = true}) {}
 
-void ListToBoolConverter::onOpen(bool restored) {
-  GuiModuleBase::onOpen(restored);
-  if (!restored) {
-    choices = readTruthChoices("", false);
-    // Pin 0 is written before the other pins exist, outside the guard.
-    registerPin(pinTable[0].dataType, pinTable[0].direction, pinTable[0].name);
-    setInt(passingModePin, 0);
-    for (size_t index = 1; index < pinTable.size(); ++index) {
-      registerPin(pinTable[index].dataType, pinTable[index].direction, pinTable[index].name);
-    }
-    guard = true;
-    for (int32_t index = leftPin; index <= otherChoicesPin; ++index) setInt(index, 0);
-    setText(listChoicesPin, defaultTruthChoices);
-  }
-  setParameterChoices();
+// The parameters and the list are read while a new module's guard still holds, so the rebuild's
+// writes of "Value if" are not reported back.
+void ListToBoolConverter::choicesSet() {
   if (getText(listChoicesPin).empty()) setText(listChoicesPin, defaultTruthChoices);
   otherTrue = getInt(otherChoicesPin) == 1;
   rebuildList();
-  guard = false;
-  lastSide = Side::None;
-  passingMode = getInt(passingModePin);
 }
+
+// Read already, by choicesSet.
+void ListToBoolConverter::readParameters() {}
 
 void ListToBoolConverter::rebuildList() {
   // The list makes a round trip through the host, which shows the text as its list control does.

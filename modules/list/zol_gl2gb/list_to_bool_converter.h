@@ -23,11 +23,12 @@ class ListToBoolConverter final : public ConverterModule {
 public:
   ListToBoolConverter();
 
-  void onOpen(bool restored) override;
   void onPinConnected(int32_t pin) override;
   void onPinDisconnected(int32_t pin) override;
 
 private:
+  void choicesSet() override;
+  void readParameters() override;
   void readParameter(int32_t pin) override;
   Conversion convert(Side changed) override;
 

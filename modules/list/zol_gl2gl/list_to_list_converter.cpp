@@ -5,11 +5,6 @@
 namespace zol {
 namespace {
 
-constexpr int32_t checkValidPin = 3;
-constexpr int32_t listChoicesPin = 4;
-constexpr int32_t updatePin = 5;
-
-// Defaults are written by onOpen itself: "List Choices" starts as whatever pin 2 offers then.
 constexpr std::array<PinDeclaration, 6> pinTable = {
     passingModePinDeclaration(),
     listPin(PinDirection::Input, "List"),
@@ -19,10 +14,14 @@ constexpr std::array<PinDeclaration, 6> pinTable = {
     boolPin(PinDirection::Input, "Update"),
 };
 
+constexpr int32_t checkValidPin = pinIndex(pinTable, "Check For Valid Choice");
+constexpr int32_t listChoicesPin = pinIndex(pinTable, "List Choices");
+constexpr int32_t updatePin = pinIndex(pinTable, "Update");
+
 }  // namespace
 
 ChoiceList readChoices(std::string_view text) {
-  ChoiceList choices = parseNumberedChoices(text, false, false, false, ValueWidth::Bits32);
+  ChoiceList choices = parseNumberedChoices(text, {});
   if (choices.empty()) return ChoiceList::placeholder(mixedCaseNoListName, ValueWidth::Bits32);
   return choices;
 }
@@ -32,29 +31,21 @@ int32_t snapToChoice(const ChoiceList& choices, int32_t value) {
   return nearest < 0 ? value : choices[nearest].valueNumber;
 }
 
-ListToListConverter::ListToListConverter() : ConverterModule(pinTable) { pinOneFirst = true; }
+ListToListConverter::ListToListConverter() : ConverterModule(pinTable, {.pinOneFirst = true}) {}
 
 void ListToListConverter::readBothLists() {
   sourceChoices = readChoices(sourceText());
   editedChoices = readChoices(getText(listChoicesPin));
 }
 
-void ListToListConverter::onOpen(bool restored) {
-  GuiModuleBase::onOpen(restored);
-  if (!restored) {
-    declarePins();
-    guard = true;
-    setInt(passingModePin, 0);
-    setInt(leftPin, 0);
-    setInt(rightPin, 0);
-    setBool(checkValidPin, true);
-    setText(listChoicesPin, sourceText());
-    setBool(updatePin, false);
-  }
-  setParameterChoices();
-  // The guard ends here on purpose: the writes below may come back as pin changes, which then
-  // show the new "List Choices" on the left list at once.
-  guard = false;
+// A new module's "List Choices" starts as whatever pin 2 offers then.
+std::string ListToListConverter::defaultText(int32_t pin) {
+  return pin == listChoicesPin ? sourceText() : ConverterModule::defaultText(pin);
+}
+
+// These writes may come back as pin changes, which then show the new "List Choices" on the left
+// list at once.
+void ListToListConverter::guardCleared() {
   followSource = false;
   if (getText(listChoicesPin).empty()) {
     const std::string source = sourceText();
@@ -65,12 +56,13 @@ void ListToListConverter::onOpen(bool restored) {
   }
   setListChoices(leftPin, getText(listChoicesPin));
   readBothLists();
-  passingMode = getInt(passingModePin);
+}
+
+void ListToListConverter::readParameters() {
   checkValid = getBool(checkValidPin);
   // A patch from before the Update pin existed: the host does not hold it.
   int32_t update = 0;
   updateList = pin(updatePin).tryGetInt(update) && update != 0;
-  lastSide = Side::None;
 }
 
 void ListToListConverter::readParameter(int32_t pin) {
@@ -88,7 +80,7 @@ void ListToListConverter::readParameter(int32_t pin) {
   }
 }
 
-void ListToListConverter::beforeConversion() {
+void ListToListConverter::beforeConversion(int32_t) {
   if (!updateList) return;
   const std::string source = sourceText();
   sourceChoices = readChoices(source);
@@ -111,7 +103,7 @@ Conversion ListToListConverter::convert(Side changed) {
 // Choices" must not throw away the user's edited list or move both choices to the first entry.
 void ListToListConverter::onPinConnected(int32_t pin) {
   if (pin != rightPin) return;
-  GuardScope scope(guard);
+  const GuardScope scope = guardScope();
   setText(listChoicesPin, sourceText());
   setListChoices(leftPin, getText(listChoicesPin));
   readBothLists();
@@ -122,7 +114,7 @@ void ListToListConverter::onPinConnected(int32_t pin) {
 
 void ListToListConverter::onPinDisconnected(int32_t pin) {
   if (pin != rightPin) return;
-  GuardScope scope(guard);
+  const GuardScope scope = guardScope();
   setListChoices(leftPin, mixedCaseNoListName);
   setText(listChoicesPin, mixedCaseNoListName);
   readBothLists();

@@ -26,13 +26,15 @@ class ListToListConverter final : public ConverterModule {
 public:
   ListToListConverter();
 
-  void onOpen(bool restored) override;
   void onPinConnected(int32_t pin) override;
   void onPinDisconnected(int32_t pin) override;
 
 private:
+  std::string defaultText(int32_t pin) override;
+  void guardCleared() override;
+  void readParameters() override;
   void readParameter(int32_t pin) override;
-  void beforeConversion() override;
+  void beforeConversion(int32_t changedPin) override;
   Conversion convert(Side changed) override;
 
   std::string sourceText() { return getListChoicesUnlimited(rightPin); }

@@ -6,34 +6,24 @@
 namespace zol {
 namespace {
 
-constexpr int32_t comparisonPin = 3;
-constexpr int32_t thresholdPin = 4;
-constexpr int32_t invertPin = 5;
-constexpr int32_t valueIfFalsePin = 6;
-constexpr int32_t valueIfTruePin = 7;
-
 constexpr PinDeclaration numberPin(NumberType type, PinDirection direction, const char* name, int32_t value) {
   return type == NumberType::Int ? intPin(direction, name, value)
                                  : floatPin(direction, name, static_cast<float>(value));
 }
 
-// The eight pins of one member of the family. The pin names differ only in the number word and in
-// the case of "outputs" in pin 3, whose name ends with a blank.
-constexpr std::array<PinDeclaration, 8> thresholdPins(NumberType type, Side boolSide) {
+// The eight pins of the member of the family whose bool is on the left; its mirror twin has the
+// same pins with the two value pins trading places. The pin names differ only in the number word
+// and in the case of "outputs" in pin 3, whose name ends with a blank.
+constexpr std::array<PinDeclaration, 8> thresholdPins(NumberType type) {
   const bool integer = type == NumberType::Int;
   const char* numberName = integer ? "Int" : "Float";
   const char* comparisonName = integer ? "Bool Outputs FALSE if " : "Bool outputs FALSE if ";
   const char* valueIfFalseName = integer ? "Int Value if Bool = FALSE" : "Float Value if Bool = FALSE";
   const char* valueIfTrueName = integer ? "Int Value if Bool = TRUE" : "Float Value if Bool = TRUE";
-  const PinDeclaration boolInput = boolPin(PinDirection::Input, "Bool");
-  const PinDeclaration boolOutput = boolPin(PinDirection::Output, "Bool");
-  const PinDeclaration numberInput = numberPin(type, PinDirection::Input, numberName, 0);
-  const PinDeclaration numberOutput = numberPin(type, PinDirection::Output, numberName, 0);
-  const bool boolLeft = boolSide == Side::Left;
   return {
       passingModePinDeclaration(),
-      boolLeft ? boolInput : numberInput,
-      boolLeft ? numberOutput : boolOutput,
+      boolPin(PinDirection::Input, "Bool"),
+      numberPin(type, PinDirection::Output, numberName, 0),
       listPin(PinDirection::Parameter, comparisonName, 0, thresholdComparisonChoices),
       numberPin(type, PinDirection::Parameter, "Threshold (TH)", 0),
       boolPin(PinDirection::Parameter, "Invert Bool Output"),
@@ -42,10 +32,17 @@ constexpr std::array<PinDeclaration, 8> thresholdPins(NumberType type, Side bool
   };
 }
 
-constexpr auto boolToIntPins = thresholdPins(NumberType::Int, Side::Left);
-constexpr auto intToBoolPins = thresholdPins(NumberType::Int, Side::Right);
-constexpr auto floatToBoolPins = thresholdPins(NumberType::Float, Side::Right);
-constexpr auto boolToFloatPins = thresholdPins(NumberType::Float, Side::Left);
+constexpr auto boolToIntPins = thresholdPins(NumberType::Int);
+constexpr auto intToBoolPins = mirroredPins(boolToIntPins);
+constexpr auto boolToFloatPins = thresholdPins(NumberType::Float);
+constexpr auto floatToBoolPins = mirroredPins(boolToFloatPins);
+
+// The same positions in all four tables, since all come from thresholdPins.
+constexpr int32_t comparisonPin = pinIndex(boolToIntPins, "Bool Outputs FALSE if ");
+constexpr int32_t thresholdPin = pinIndex(boolToIntPins, "Threshold (TH)");
+constexpr int32_t invertPin = pinIndex(boolToIntPins, "Invert Bool Output");
+constexpr int32_t valueIfFalsePin = pinIndex(boolToIntPins, "Int Value if Bool = FALSE");
+constexpr int32_t valueIfTruePin = pinIndex(boolToIntPins, "Int Value if Bool = TRUE");
 
 std::span<const PinDeclaration> pinsOf(NumberType type, Side boolSide) {
   if (type == NumberType::Int) return boolSide == Side::Left ? boolToIntPins : intToBoolPins;
@@ -63,10 +60,7 @@ std::optional<bool> compareWithThreshold(double x, double threshold, int32_t com
 BoolThresholdConverter::BoolThresholdConverter(NumberType numberType, Side boolSide)
     : ConverterModule(pinsOf(numberType, boolSide)), numberType_(numberType), boolSide_(boolSide) {}
 
-void BoolThresholdConverter::onOpen(bool restored) {
-  lastComparison_ = false;
-  ConverterModule::onOpen(restored);
-}
+void BoolThresholdConverter::opening() { lastComparison_ = false; }
 
 double BoolThresholdConverter::readNumber(int32_t pin) {
   return numberType_ == NumberType::Int ? static_cast<double>(getInt(pin)) : static_cast<double>(getFloat(pin));

@@ -28,12 +28,11 @@ inline constexpr const char* thresholdComparisonChoices = "Eq to TH=0,TH or Less
 std::optional<bool> compareWithThreshold(double x, double threshold, int32_t comparison);
 
 class BoolThresholdConverter : public ConverterModule {
-public:
-  // Also forgets the kept comparison outcome.
-  void onOpen(bool restored) override;
-
 protected:
   BoolThresholdConverter(NumberType numberType, Side boolSide);
+
+  // Every open forgets the kept comparison outcome.
+  void opening() override;
 
   void readParameter(int32_t pin) override;
   Conversion convert(Side changed) override;

@@ -5,8 +5,6 @@
 namespace zol {
 namespace {
 
-constexpr int32_t roundingModePin = 3;
-
 constexpr std::array<PinDeclaration, 4> integerLeftPins = {
     passingModePinDeclaration(),
     intPin(PinDirection::Input, "Int"),
@@ -14,12 +12,9 @@ constexpr std::array<PinDeclaration, 4> integerLeftPins = {
     listPin(PinDirection::Parameter, "Rounding Mode", 0, roundingModeChoices),
 };
 
-constexpr std::array<PinDeclaration, 4> floatLeftPins = {
-    passingModePinDeclaration(),
-    floatPin(PinDirection::Input, "Float"),
-    intPin(PinDirection::Output, "Int"),
-    listPin(PinDirection::Parameter, "Rounding Mode", 0, roundingModeChoices),
-};
+constexpr int32_t roundingModePin = pinIndex(integerLeftPins, "Rounding Mode");
+
+constexpr auto floatLeftPins = mirroredPins(integerLeftPins);
 
 }  // namespace
 

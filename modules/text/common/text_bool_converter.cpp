@@ -10,11 +10,6 @@
 namespace zol {
 namespace {
 
-constexpr int32_t valueIfFalsePin = 3;
-constexpr int32_t valueIfTruePin = 4;
-constexpr int32_t interpretTextPin = 5;
-constexpr int32_t otherTrueWordsPin = 6;
-
 constexpr std::array<PinDeclaration, 7> boolLeftPins = {
     passingModePinDeclaration(),
     boolPin(PinDirection::Input, "Bool"),
@@ -25,15 +20,12 @@ constexpr std::array<PinDeclaration, 7> boolLeftPins = {
     textPin(PinDirection::Parameter, "Other TRUE Words"),
 };
 
-constexpr std::array<PinDeclaration, 7> textLeftPins = {
-    passingModePinDeclaration(),
-    textPin(PinDirection::Input, "Text", "False"),
-    boolPin(PinDirection::Output, "Bool"),
-    textPin(PinDirection::Parameter, "Value if FALSE", "False"),
-    textPin(PinDirection::Parameter, "Value if TRUE", "True"),
-    boolPin(PinDirection::Parameter, "Interpret Text"),
-    textPin(PinDirection::Parameter, "Other TRUE Words"),
-};
+constexpr int32_t valueIfFalsePin = pinIndex(boolLeftPins, "Value if FALSE");
+constexpr int32_t valueIfTruePin = pinIndex(boolLeftPins, "Value if TRUE");
+constexpr int32_t interpretTextPin = pinIndex(boolLeftPins, "Interpret Text");
+constexpr int32_t otherTrueWordsPin = pinIndex(boolLeftPins, "Other TRUE Words");
+
+constexpr auto textLeftPins = mirroredPins(boolLeftPins);
 
 }  // namespace
 

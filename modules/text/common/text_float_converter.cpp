@@ -18,11 +18,7 @@ constexpr std::array<PinDeclaration, 3> textLeftPins = {
     floatPin(PinDirection::Output, "Float"),
 };
 
-constexpr std::array<PinDeclaration, 3> floatLeftPins = {
-    passingModePinDeclaration(),
-    floatPin(PinDirection::Input, "Float"),
-    textPin(PinDirection::Output, "Text", "0."),
-};
+constexpr auto floatLeftPins = mirroredPins(textLeftPins);
 
 }  // namespace
 

@@ -9,9 +9,6 @@
 namespace zol {
 namespace {
 
-constexpr int32_t interpretTextPin = 3;
-constexpr int32_t otherConversionsPin = 4;
-
 constexpr std::array<PinDeclaration, 5> textLeftPins = {
     passingModePinDeclaration(),
     textPin(PinDirection::Input, "Text", "0"),
@@ -20,18 +17,15 @@ constexpr std::array<PinDeclaration, 5> textLeftPins = {
     textPin(PinDirection::Parameter, "Other Conversions"),
 };
 
-constexpr std::array<PinDeclaration, 5> integerLeftPins = {
-    passingModePinDeclaration(),
-    intPin(PinDirection::Input, "Int"),
-    textPin(PinDirection::Output, "Text", "0"),
-    boolPin(PinDirection::Parameter, "Interpret Text"),
-    textPin(PinDirection::Parameter, "Other Conversions"),
-};
+constexpr int32_t interpretTextPin = pinIndex(textLeftPins, "Interpret Text");
+constexpr int32_t otherConversionsPin = pinIndex(textLeftPins, "Other Conversions");
+
+constexpr auto integerLeftPins = mirroredPins(textLeftPins);
 
 }  // namespace
 
 ChoiceList parseOtherConversions(std::string_view text) {
-  return parseNumberedChoices(text, true, true, true, ValueWidth::Bits32);
+  return parseNumberedChoices(text, {.cleanWhole = true, .lowerWhole = true, .cleanNames = true});
 }
 
 int32_t readTextAsInteger(std::string_view text, bool interpret, const ChoiceList& otherConversions) {

@@ -28,6 +28,11 @@ constexpr std::array<PinDeclaration, 6> floatPins =
 constexpr std::array<PinDeclaration, 6> boolPins =
     translationPins(boolPin(PinDirection::Input, "Bool"), boolPin(PinDirection::Output, "Bool"));
 
+// The pin constants of the header name these pins in all four tables, which translationPins makes alike.
+static_assert(pinIndex(textPins, "Interpret Direction") == interpretDirectionPin);
+static_assert(pinIndex(textPins, "Conversions 1") == conversions1Pin);
+static_assert(pinIndex(textPins, "Conversions 2") == conversions2Pin);
+
 template <class Value>
 constexpr std::span<const PinDeclaration> pinsOf() {
   if constexpr (std::is_same_v<Value, std::string>) {

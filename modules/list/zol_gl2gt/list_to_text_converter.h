@@ -45,12 +45,12 @@ class ListToTextConverter final : public ConverterModule {
 public:
   ListToTextConverter();
 
-  void onOpen(bool restored) override;
   void onPinConnected(int32_t pin) override;
   void onPinDisconnected(int32_t pin) override;
 
 protected:
   void readParameters() override;
+  void opened() override;
   void readParameter(int32_t pin) override;
   Conversion convert(Side changed) override;
 

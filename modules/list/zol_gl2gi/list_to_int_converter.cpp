@@ -7,9 +7,6 @@ namespace {
 
 constexpr int32_t listPinIndex = leftPin;
 constexpr int32_t intPinIndex = rightPin;
-constexpr int32_t chooseByPin = 3;
-constexpr int32_t checkValidPin = 4;
-constexpr int32_t listChoicesPin = 5;
 
 constexpr std::array<PinDeclaration, 6> listToIntPins = {
     passingModePinDeclaration(),         listPin(PinDirection::Input, "List"),
@@ -17,10 +14,14 @@ constexpr std::array<PinDeclaration, 6> listToIntPins = {
     checkForValidChoicePinDeclaration(), textPin(PinDirection::Parameter, "List Choices", defaultListToIntChoices),
 };
 
+constexpr int32_t chooseByPin = pinIndex(listToIntPins, "Choose by ");
+constexpr int32_t checkValidPin = pinIndex(listToIntPins, "Check For Valid Choice");
+constexpr int32_t listChoicesPin = pinIndex(listToIntPins, "List Choices");
+
 }  // namespace
 
 ChoiceList readListToIntChoices(std::string_view text) {
-  ChoiceList choices = parseNumberedChoices(text, false, false, false, ValueWidth::Bits32);
+  ChoiceList choices = parseNumberedChoices(text, {});
   return choices.empty() ? numberedPlaceholderList(ValueWidth::Bits32) : choices;
 }
 
@@ -45,7 +46,7 @@ ListSelection intToListSelection(int32_t value, const ChoiceList& choices, const
   return {value, choices[0].valueNumber};
 }
 
-ListToIntConverter::ListToIntConverter() : ConverterModule(listToIntPins) { pinWithoutFeedback = listPinIndex; }
+ListToIntConverter::ListToIntConverter() : ConverterModule(listToIntPins, {.pinWithoutFeedback = listPinIndex}) {}
 
 void ListToIntConverter::readParameter(int32_t pin) {
   switch (pin) {

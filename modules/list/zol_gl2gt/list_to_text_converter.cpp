@@ -11,11 +11,6 @@ namespace {
 
 constexpr int32_t listPinIndex = leftPin;
 constexpr int32_t textPinIndex = rightPin;
-constexpr int32_t chooseByPin = 3;
-constexpr int32_t interpretTextPin = 4;
-constexpr int32_t otherConversionsPin = 5;
-constexpr int32_t retrieveListTextPin = 6;
-constexpr int32_t listChoicesPin = 7;
 
 constexpr std::array<PinDeclaration, 8> listToTextPins = {
     passingModePinDeclaration(),
@@ -27,6 +22,12 @@ constexpr std::array<PinDeclaration, 8> listToTextPins = {
     retrieveListTextPinDeclaration(),
     textPin(PinDirection::Parameter, "List Choices", defaultListToTextChoices),
 };
+
+constexpr int32_t chooseByPin = pinIndex(listToTextPins, "Choose by ");
+constexpr int32_t interpretTextPin = pinIndex(listToTextPins, "Interpret Text");
+constexpr int32_t otherConversionsPin = pinIndex(listToTextPins, "Other Conversions");
+constexpr int32_t retrieveListTextPin = pinIndex(listToTextPins, "Retrieve List Text");
+constexpr int32_t listChoicesPin = pinIndex(listToTextPins, "List Choices");
 
 // With "Interpret Text" on, a word of "Other Conversions" stands for its value, taken as typed (lower
 // case, blanks kept).
@@ -46,11 +47,11 @@ int32_t findNameOrValue(std::string_view key, const ListToTextRules& rules) {
 }  // namespace
 
 ChoiceList readListToTextChoices(std::string_view text) {
-  ChoiceList choices = parseTextChoices(text, false, true);
+  ChoiceList choices = parseTextChoices(text, {.cleanValues = true});
   return choices.empty() ? textPlaceholderList() : choices;
 }
 
-ChoiceList readListToTextConversions(std::string_view text) { return parseTextChoices(text, true, false); }
+ChoiceList readListToTextConversions(std::string_view text) { return parseTextChoices(text, {.lowerWhole = true}); }
 
 int32_t textToIndexPosition(std::string_view text, const ListToTextRules& rules) {
   const std::string key = replacedByOtherConversion(matchKey(text), rules);
@@ -93,17 +94,16 @@ int32_t textToPosition(std::string_view text, const ListToTextRules& rules) {
   return 0;
 }
 
-ListToTextConverter::ListToTextConverter() : ConverterModule(listToTextPins) { pinWithoutFeedback = listPinIndex; }
+ListToTextConverter::ListToTextConverter() : ConverterModule(listToTextPins, {.pinWithoutFeedback = listPinIndex}) {}
 
-void ListToTextConverter::onOpen(bool restored) {
-  ConverterModule::onOpen(restored);
+void ListToTextConverter::opened() {
   // The guard is already clear: the host may report this write back, which rebuilds the list.
   if (getText(listChoicesPin).empty()) setText(listChoicesPin, defaultListToTextChoices);
   setListChoices(listPinIndex, getText(listChoicesPin));
   rebuildList();
 }
 
-// "List Choices" is read after the other parameters, by onOpen.
+// "List Choices" is read after the other parameters, by opened.
 void ListToTextConverter::readParameters() {
   for (int32_t pin = chooseByPin; pin < listChoicesPin; ++pin) readParameter(pin);
 }

@@ -10,12 +10,6 @@ namespace zol {
 namespace {
 
 constexpr int32_t textPinIndex = leftPin;
-constexpr int32_t chooseByPin = 3;
-constexpr int32_t interpretTextPin = 4;
-constexpr int32_t otherConversionsPin = 5;
-constexpr int32_t checkValidPin = 6;
-constexpr int32_t retrieveListTextPin = 7;
-constexpr int32_t updatePin = 8;
 
 constexpr std::array<PinDeclaration, 9> textToListPins = {
     passingModePinDeclaration(),
@@ -29,10 +23,17 @@ constexpr std::array<PinDeclaration, 9> textToListPins = {
     updatePinDeclaration(),
 };
 
+constexpr int32_t chooseByPin = pinIndex(textToListPins, "Choose by ");
+constexpr int32_t interpretTextPin = pinIndex(textToListPins, "Interpret Text");
+constexpr int32_t otherConversionsPin = pinIndex(textToListPins, "Other Conversions");
+constexpr int32_t checkValidPin = pinIndex(textToListPins, "Check For Valid Choice");
+constexpr int32_t retrieveListTextPin = pinIndex(textToListPins, "Retrieve List Text");
+constexpr int32_t updatePin = pinIndex(textToListPins, "Update");
+
 }  // namespace
 
 ChoiceList readTextToListConversions(std::string_view text) {
-  return parseNumberedChoices(text, false, true, true, ValueWidth::Bits32);
+  return parseNumberedChoices(text, {.lowerWhole = true, .cleanNames = true});
 }
 
 InterpretedNumber interpretNumber(int32_t number, std::string_view text, const ChoiceList& choices,
@@ -76,9 +77,8 @@ std::string listNumberToText(int32_t number, const ChoiceList& choices, const Te
   return text;
 }
 
-TextToListConverter::TextToListConverter() : ReadingListConverter(textToListPins, updatePin, true) {
-  pinWithoutFeedback = listPinIndex;
-}
+TextToListConverter::TextToListConverter()
+    : ReadingListConverter(textToListPins, {.updatePin = updatePin, .cleanNames = true, .listTakesFeedback = false}) {}
 
 // "Retrieve List Text" and "Update" came with a later version: a patch saved before has neither pin,
 // and the host answers -1 for them. "Retrieve List Text" is then added with its default; the base
