@@ -26,6 +26,12 @@ public:
   using EmulationError::EmulationError;
 };
 
+// The fault of a call that ran past its budget: most likely an endless loop, a hang.
+class EndlessLoop : public GuestFault {
+public:
+  using GuestFault::GuestFault;
+};
+
 // Raised by host code that acts on the module's behalf (an imported function, a memory helper) and
 // cannot go on; the call that it happened in turns it into a GuestFault that names module and call.
 class GuestProblem : public EmulationError {

@@ -75,6 +75,7 @@ struct MachineHooks {
       machine.pendingFault_ = "ran more than " + std::to_string(machine.blockBudget_) +
                               " basic blocks without returning, an endless loop (stopped at " +
                               machine.describe(machine.reg(UC_X86_REG_EIP)) + ")";
+      machine.pendingEndlessLoop_ = true;
       uc_emu_stop(engine);
     }
   }
@@ -438,9 +439,10 @@ uint32_t Machine::run(uint32_t function, uint32_t expectedStack) {
   uint32_t next = function;
   for (;;) {
     pendingFault_.clear();
+    pendingEndlessLoop_ = false;
     trapReached_ = false;
     const uc_err error = uc_emu_start(engine_, next, 0, 0, 0);
-    if (!pendingFault_.empty()) fault(pendingFault_);
+    if (!pendingFault_.empty()) fault(pendingFault_, pendingEndlessLoop_);
     const uint32_t at = reg(UC_X86_REG_EIP);
     if (error == UC_ERR_INSN_INVALID) fault("invalid instruction at " + describe(at));
     if (!trapReached_) fault(std::string("the emulation stopped: ") + uc_strerror(error) + " at " + describe(at));
@@ -478,7 +480,7 @@ void Machine::runHostFunction(const Trap& trap, uint32_t stackPointer) {
   setReg(UC_X86_REG_EIP, returnAddress);
 }
 
-void Machine::fault(const std::string& reason) const {
+void Machine::fault(const std::string& reason, bool endlessLoop) const {
   std::string message = name_ + ": ";
   // The calls from the outermost in; of a deep nest (a report loop) the two at each end.
   const size_t count = calls_.size();
@@ -491,6 +493,7 @@ void Machine::fault(const std::string& reason) const {
     message += (i == 0 ? "" : " > ") + calls_[i].description;
   }
   if (!calls_.empty()) message += ": ";
+  if (endlessLoop) throw EndlessLoop(message + reason);
   throw GuestFault(message + reason);
 }
 

@@ -153,7 +153,7 @@ private:
   void setUpSegments();
   uint32_t run(uint32_t function, uint32_t expectedStack);
   void runHostFunction(const Trap& trap, uint32_t stackPointer);
-  [[noreturn]] void fault(const std::string& reason) const;
+  [[noreturn]] void fault(const std::string& reason, bool endlessLoop = false) const;
   void check(uint32_t address, uint32_t size, uint32_t access) const;
   uint32_t reg(int id) const;
   void setReg(int id, uint32_t value);
@@ -171,6 +171,7 @@ private:
   uint64_t blocksAtCallStart_ = 0;
   uint64_t hostCalls_ = 0;
   std::string pendingFault_;  // set by the hooks, raised once the emulation has stopped
+  bool pendingEndlessLoop_ = false;
   bool trapReached_ = false;  // the emulation stopped at a trap
 };
 

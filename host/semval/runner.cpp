@@ -292,6 +292,8 @@ Trace ScenarioRunner::run(const Scenario& scenario, const RunOptions& options) c
       monitor.scan(index, writes);
     }
     trace.finalPins = monitor.module_->savePins();
+  } catch (const host::ModuleFault& fault) {
+    monitor.violate(index, fault.endlessLoop() ? moduleHangRule : moduleCrashRule, fault.what());
   } catch (const std::exception& error) {
     monitor.violate(index, "host refused", error.what());
   }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "emulated_library.h"
@@ -16,9 +15,10 @@ namespace {
 
 using ::testing::HasSubstr;
 
+// The folder of the 32-bit Windows modules, where the test command names one.
 std::string moduleFolder() {
-  const char* folder = std::getenv("ZOL_I686_MODULES");
-  return folder != nullptr ? folder : ZOL_DEFAULT_I686_MODULES;
+  const char* folder = std::getenv("ZOL_MODULE_DIRECTORY");
+  return folder != nullptr ? folder : "";
 }
 
 const char* const deliverables[] = {
@@ -94,8 +94,8 @@ void runThroughItsLife(EmulatedLibrary& library) {
 class ShippedModuleTest : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override {
+    if (moduleFolder().empty()) GTEST_SKIP() << "ZOL_MODULE_DIRECTORY names no folder of 32-bit modules";
     path_ = moduleFolder() + "/" + GetParam() + ".sem";
-    if (!std::filesystem::exists(path_)) GTEST_SKIP() << path_ << " is not built (cmake --preset win32)";
   }
   std::string path_;
 };
