@@ -211,7 +211,11 @@ std::unique_ptr<Library> loadEmulatedLibrary(const std::string& path, std::strin
     }
     return std::make_unique<EmulatedModule>(path, std::move(module), *getModuleProperties, *makeModule);
   } catch (const emulation::EmulationError& failure) {
-    error = failure.what();
+    // The emulator names the file by its name; the user gave the path.
+    std::string reason = failure.what();
+    const std::string name = path.substr(path.find_last_of('/') + 1) + ": ";
+    if (reason.starts_with(name)) reason.erase(0, name.size());
+    error = "cannot load " + path + ": " + reason;
     return nullptr;
   }
 }

@@ -4,16 +4,80 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "host.h"
 #include "library.h"
+#include "pe_builder.h"
 #include "pin_values.h"
 
 namespace zol {
 namespace {
 
 using ::testing::HasSubstr;
+using zol::testing::PeBuilder;
+
+// What the host's loader says of 32-bit Windows files that it cannot run: no library, and the
+// emulator's reason with the file's name, as for a native library that does not load.
+struct UnloadableFile {
+  const char* description;
+  std::function<PeBuilder()> module;
+  size_t keptBytes;  // 0: the whole file
+  const char* expected;
+};
+
+PeBuilder withExports() {
+  PeBuilder module;
+  const uint32_t returnZero = module.code({0x31, 0xC0, 0xC3});  // xor eax, eax; ret
+  module.exportFunction("getModuleProperties", returnZero);
+  module.exportFunction("makeModule", returnZero);
+  return module;
+}
+
+const UnloadableFile unloadableFiles[] = {
+    {"a 64-bit (PE32+) module",
+     [] {
+       PeBuilder module = withExports();
+       module.machine = 0x8664;
+       module.optionalMagic = 0x020B;
+       return module;
+     },
+     0, "a 64-bit (PE32+) module"},
+    {"a truncated module", withExports, 0x300, "truncated (768 bytes)"},
+    {"a module with an import the emulator lacks",
+     [] {
+       PeBuilder module = withExports();
+       module.import("KERNEL32.dll", "CreateFileA");
+       return module;
+     },
+     0, "imports what the emulator does not provide: KERNEL32.dll!CreateFileA"},
+    {"a DLL without the module exports", [] { return PeBuilder(); }, 0,
+     "is not a module: it does not export getModuleProperties and makeModule"},
+};
+
+TEST(EmulatedLibraryLoad, FilesThatCannotRunAreRefusedWithTheReasonAndTheFileName) {
+  for (const UnloadableFile& file : unloadableFiles) {
+    std::vector<uint8_t> bytes = file.module().build();
+    if (file.keptBytes != 0) bytes.resize(file.keptBytes);
+    const std::string path = zol::testing::writeTemporaryFile("unloadable.sem", bytes);
+    std::string error;
+    EXPECT_EQ(host::Library::load(path, error), nullptr) << file.description;
+    EXPECT_THAT(error, HasSubstr(path)) << file.description;
+    EXPECT_THAT(error, HasSubstr(file.expected)) << file.description;
+  }
+}
+
+TEST(EmulatedLibraryLoad, AGoodModuleIsEmulatedWithFourByteAddresses) {
+  const std::string path = zol::testing::writeTemporaryFile("good.sem", withExports().build());
+  std::string error;
+  const auto library = host::Library::load(path, error);
+  ASSERT_NE(library, nullptr) << error;
+  EXPECT_TRUE(library->emulated());
+  EXPECT_EQ(library->wordSize(), 4u);
+  EXPECT_EQ(library->getModuleProperties(0, 0), 0);
+}
 
 class EmulatedHost : public ::testing::Test {
 protected:
