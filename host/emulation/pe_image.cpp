@@ -239,7 +239,9 @@ private:
       damaged("the export directory counts more entries than the image holds");
     }
     // An address inside the export directory is a forwarder to another DLL's function, not code here.
-    auto forwarded = [&](uint32_t address) { return address >= start && address - start < size; };
+    auto forwarded = [start = start, size = size](uint32_t address) {
+      return address >= start && address - start < size;
+    };
     for (uint32_t i = 0; i < functionCount; ++i) {
       const auto address = imageWord<uint32_t>(functions + 4 * i, "an export address");
       if (address == 0 || forwarded(address)) continue;
