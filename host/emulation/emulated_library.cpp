@@ -117,8 +117,16 @@ void EmulatedLibrary::bindImports() {
     std::optional<uint32_t> address;
     if (!import.function.empty()) address = runtime_.resolve(import.library, import.function);
     if (!address) {
-      missing += (missing.empty() ? "" : ", ") + import.library + "!" +
-                 (import.function.empty() ? "#" + std::to_string(import.ordinal) : import.function);
+      // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the concatenation.
+      if (!missing.empty()) missing += ", ";
+      missing += import.library;
+      missing += '!';
+      if (import.function.empty()) {
+        missing += '#';
+        missing += std::to_string(import.ordinal);
+      } else {
+        missing += import.function;
+      }
       continue;
     }
     std::memcpy(machine_.loaderAccess(base_ + import.addressSlot, 4), &*address, 4);
