@@ -1,5 +1,6 @@
 #include "event_cases.h"
 
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -305,12 +306,19 @@ std::string programDirectory() {
   return "./";
 }
 
+std::string moduleDirectory() {
+  const char* directory = std::getenv("ZOL_MODULE_DIRECTORY");
+  if (directory == nullptr || *directory == '\0') return programDirectory();
+  const std::string folder = directory;
+  return folder.back() == '/' ? folder : folder + "/";
+}
+
 const host::Library& moduleLibrary(const std::string& module) {
   static std::map<std::string, std::unique_ptr<host::Library>> loaded;
   auto& library = loaded[module];
   if (library == nullptr) {
     std::string error;
-    library = host::Library::load(programDirectory() + module + ".sem", error);
+    library = host::Library::load(moduleDirectory() + module + ".sem", error);
     if (library == nullptr) throw std::runtime_error(error);
   }
   return *library;

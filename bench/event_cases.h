@@ -49,6 +49,10 @@ std::vector<EventCase> allCases();
 // The folder of the running program, where the build puts the .sem files too.
 std::string programDirectory();
 
+// Where the modules are loaded from: ZOL_MODULE_DIRECTORY if it is set (e.g. the 32-bit Windows
+// modules, which then run under emulation), else programDirectory().
+std::string moduleDirectory();
+
 // A module loaded, opened and prepared for one case, with one event already handled so that what
 // follows is the steady state.
 class PreparedEvent {

@@ -3,38 +3,94 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "allocation_counter.h"
 #include "ansi_text.h"
+#include "module_records.h"
 #include "protocol.h"
 
 namespace zol::bench {
 namespace {
 
-// The record a module passes back carries the host data it was made with: this host's module.
+// A native module's pointers are the host's own.
+struct NativeMemory {
+  using Pointer = void*;
+  static bool isNull(Pointer pointer) { return pointer == nullptr; }
+  static const char* text(Pointer pointer) { return static_cast<const char*>(pointer); }
+  static void write(Pointer pointer, const void* data, size_t size) { std::memcpy(pointer, data, size); }
+  static intptr_t lend(const std::string& text) { return reinterpret_cast<intptr_t>(text.c_str()); }
+  static void writeChoices(Pointer pointer, const std::u16string& choices, size_t units) {
+    auto* buffer = static_cast<WideChar*>(pointer);
+    std::copy_n(choices.data(), units, buffer);
+    buffer[units] = u'\0';
+  }
+};
+
+// An emulated module's pointers are addresses in its library.
+struct LibraryMemory {
+  using Pointer = host::Address;
+  const host::Library& library;
+  static bool isNull(Pointer pointer) { return pointer == 0; }
+  std::string text(Pointer pointer) const { return library.readText(pointer); }
+  void write(Pointer pointer, const void* data, size_t size) const { library.write(pointer, data, size); }
+  intptr_t lend(const std::string& text) const { return static_cast<intptr_t>(library.lendText(text)); }
+  void writeChoices(Pointer pointer, const std::u16string& choices, size_t units) const {
+    std::u16string written(choices.data(), units);
+    written.push_back(u'\0');
+    library.write(pointer, written.data(), written.size() * sizeof(WideChar));
+  }
+};
+
+// The record a native module passes back carries the host data it was made with: this host's module.
 intptr_t ZOL_CDECL memoryHostCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
                                       float floatValue) {
   if (record == nullptr) return 0;
   auto* module = static_cast<MemoryModule*>(static_cast<GuiPlugRecord*>(record)->hostData);
   if (module == nullptr) return 0;
-  return module->answer(opcode, index, value, pointer, floatValue);
+  return module->answer(NativeMemory{}, opcode, index, value, pointer, floatValue);
+}
+
+// An emulated module's host data is 32 bits wide: its objects are found by their records.
+std::map<std::pair<const void*, host::Address>, MemoryModule*>& emulatedModules() {
+  static std::map<std::pair<const void*, host::Address>, MemoryModule*> modules;
+  return modules;
 }
 
 }  // namespace
 
-MemoryModule::MemoryModule(const host::Library& library) {
-  void* record = library.makeModule()(0, 2, &memoryHostCallback, this);
-  if (record == nullptr) throw std::runtime_error(library.path() + ": makeModule(0, 2) gave no object");
-  record_ = static_cast<GuiPlugRecord*>(record);
+MemoryModule::MemoryModule(const host::Library& library) : library_(library) {
+  if (!library.emulated()) {
+    const auto callback = reinterpret_cast<uintptr_t>(&memoryHostCallback);
+    const auto record = library.makeModule(0, 2, callback, reinterpret_cast<uintptr_t>(this));
+    if (record == 0) throw std::runtime_error(library.path() + ": makeModule(0, 2) gave no object");
+    record_ = reinterpret_cast<GuiPlugRecord*>(static_cast<uintptr_t>(record));
+    return;
+  }
+  const void* space = library.space();
+  const host::Address callback =
+      library.callbackAddress([space, &library](host::Address record, int32_t opcode, int32_t index, int32_t value,
+                                                host::Address pointer, float floatValue) -> intptr_t {
+        const auto found = emulatedModules().find({space, record});
+        if (found == emulatedModules().end()) return 0;
+        return found->second->answer(LibraryMemory{library}, opcode, index, value, pointer, floatValue);
+      });
+  emulatedRecord_ = library.makeModule(0, 2, callback, 0);
+  if (emulatedRecord_ == 0) throw std::runtime_error(library.path() + ": makeModule(0, 2) gave no object");
+  emulatedModules()[{space, emulatedRecord_}] = this;
 }
 
 MemoryModule::~MemoryModule() {
-  if (record_ != nullptr) dispatch(code(GuiOpcode::Close), 0);
+  if (record_ != nullptr || emulatedRecord_ != 0) dispatch(code(GuiOpcode::Close), 0);
+  if (emulatedRecord_ != 0) emulatedModules().erase({library_.space(), emulatedRecord_});
 }
 
 intptr_t MemoryModule::dispatch(int32_t opcode, int32_t index, int32_t value) {
-  return record_->dispatcher(record_, opcode, index, value, nullptr, 0.0f);
+  if (record_ != nullptr) return record_->dispatcher(record_, opcode, index, value, nullptr, 0.0f);
+  return library_.callDispatcher(host::readGuiRecord(library_, emulatedRecord_).dispatcher, emulatedRecord_, opcode,
+                                 index, value, 0, 0.0f);
 }
 
 void MemoryModule::open(bool restored) { dispatch(code(GuiOpcode::Open), restored ? 1 : 0); }
@@ -73,14 +129,16 @@ int32_t MemoryModule::pinNamed(std::string_view name) const {
 
 // Only the requests that may allocate leave the count: the others are on every event's path and
 // should cost no more than a host must.
-intptr_t MemoryModule::answer(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
+template <typename Memory>
+intptr_t MemoryModule::answer(const Memory& memory, int32_t opcode, int32_t index, int32_t value,
+                              typename Memory::Pointer pointer, float floatValue) {
   ++requests_;
   if (opcode == code(GuiRequest::RegisterPin)) {
     const UncountedScope hostWork;
     MemoryPin declared;
     declared.dataType = index;
     declared.direction = value;
-    declared.name = pointer != nullptr ? static_cast<const char*>(pointer) : "";
+    declared.name = !Memory::isNull(pointer) ? memory.text(pointer) : "";
     pins_.push_back(std::move(declared));
     return 0;
   }
@@ -88,31 +146,29 @@ intptr_t MemoryModule::answer(int32_t opcode, int32_t index, int32_t value, void
   MemoryPin& held = pins_[static_cast<size_t>(index)];
   switch (static_cast<GuiRequest>(opcode)) {
     case GuiRequest::GetValue:
-      if (pointer != nullptr) std::memcpy(pointer, &held.bits, sizeof(held.bits));
+      if (!Memory::isNull(pointer)) memory.write(pointer, &held.bits, sizeof(held.bits));
       return 0;
     case GuiRequest::SetValue:
       held.bits = held.dataType == static_cast<int32_t>(PinDataType::Float) ? std::bit_cast<uint32_t>(floatValue)
                                                                             : static_cast<uint32_t>(value);
       ++held.writes;
       return 0;
-    case GuiRequest::GetText: return reinterpret_cast<intptr_t>(held.text.c_str());
+    case GuiRequest::GetText: return memory.lend(held.text);
     case GuiRequest::SetText: {
       const UncountedScope hostWork;
-      held.text.assign(pointer != nullptr ? static_cast<const char*>(pointer) : "");
+      held.text.assign(!Memory::isNull(pointer) ? memory.text(pointer) : "");
       ++held.writes;
       return 0;
     }
     case GuiRequest::SetChoices: {
       const UncountedScope hostWork;
-      held.choices = ansiToWide(pointer != nullptr ? static_cast<const char*>(pointer) : "");
+      held.choices = ansiToWide(!Memory::isNull(pointer) ? memory.text(pointer) : "");
       return 0;
     }
     case GuiRequest::GetChoices: {
-      if (value <= 0 || pointer == nullptr) return static_cast<intptr_t>(held.choices.size() + 1);
+      if (value <= 0 || Memory::isNull(pointer)) return static_cast<intptr_t>(held.choices.size() + 1);
       const size_t units = std::min(held.choices.size(), static_cast<size_t>(value) - 1);
-      auto* buffer = static_cast<WideChar*>(pointer);
-      std::copy_n(held.choices.data(), units, buffer);
-      buffer[units] = u'\0';
+      memory.writeChoices(pointer, held.choices, units);
       return 0;
     }
     default: return 0;

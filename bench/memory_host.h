@@ -1,7 +1,8 @@
 // A host for measurements: the pins of each module object live in a plain array, every request is
 // answered at once, nothing is recorded and no write is reported back. What a measurement sees is
 // then the module's own work plus the smallest cost any host adds to a request.
-// One thread; one MemoryModule per module object.
+// One thread; one MemoryModule per module object. A native module is reached through its own
+// records and pointers, exactly as before; an emulated one through its library's addresses.
 #pragma once
 
 #include <cstdint>
@@ -69,13 +70,17 @@ public:
   // Requests since construction.
   uint64_t requests() const { return requests_; }
 
-  // The entry point of the callback.
-  intptr_t answer(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue);
+  // The entry point of the callback, for pointers of either kind (see memory_host.cpp).
+  template <typename Memory>
+  intptr_t answer(const Memory& memory, int32_t opcode, int32_t index, int32_t value, typename Memory::Pointer pointer,
+                  float floatValue);
 
 private:
   intptr_t dispatch(int32_t opcode, int32_t index, int32_t value = 0);
 
-  GuiPlugRecord* record_ = nullptr;
+  const host::Library& library_;
+  GuiPlugRecord* record_ = nullptr;   // a native module's record
+  host::Address emulatedRecord_ = 0;  // an emulated module's record
   std::vector<MemoryPin> pins_;
   uint64_t requests_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -20,8 +21,12 @@ struct Endpoint {
   AudioModule* audioModule = nullptr;
 };
 
-std::map<const void*, Endpoint>& endpoints() {
-  static std::map<const void*, Endpoint> registry;
+// A record is known by the address space it lives in and its address there: emulated modules each
+// have their own space, in which the same address may occur again.
+using RecordKey = std::pair<const void*, Address>;
+
+std::map<RecordKey, Endpoint>& endpoints() {
+  static std::map<RecordKey, Endpoint> registry;
   return registry;
 }
 
@@ -30,24 +35,34 @@ int64_t& strayRequests() {
   return count;
 }
 
-intptr_t ZOL_CDECL hostCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
-                                float floatValue) {
+// Every library routes its modules' requests here.
+intptr_t answerRequest(const void* space, Address record, int32_t opcode, int32_t index, int32_t value, Address pointer,
+                       float floatValue) {
   const HostAnswer answering;
-  const auto found = endpoints().find(record);
+  const auto found = endpoints().find({space, record});
   if (found == endpoints().end()) {
     ++strayRequests();  // no host to blame it on; callers compare the count before and after
     return 0;
   }
-  try {
-    const Endpoint& endpoint = found->second;
-    if (endpoint.module != nullptr) {
-      return endpoint.host->answerGui(*endpoint.module, opcode, index, value, pointer, floatValue);
-    }
-    return endpoint.host->answerAudio(*endpoint.audioModule, opcode, index, value, pointer, floatValue);
-  } catch (...) {
-    return 0;  // nothing of the host's may unwind through a module
+  const Endpoint& endpoint = found->second;
+  if (endpoint.module != nullptr) {
+    return endpoint.host->answerGui(*endpoint.module, opcode, index, value, pointer, floatValue);
   }
+  return endpoint.host->answerAudio(*endpoint.audioModule, opcode, index, value, pointer, floatValue);
 }
+
+// The depth of calls into modules, kept right however a call ends: a call into an emulated module
+// may end with a fault.
+class DepthScope {
+public:
+  explicit DepthScope(int& depth) : depth_(depth) { ++depth_; }
+  ~DepthScope() { --depth_; }
+  DepthScope(const DepthScope&) = delete;
+  DepthScope& operator=(const DepthScope&) = delete;
+
+private:
+  int& depth_;
+};
 
 }  // namespace
 
@@ -103,18 +118,26 @@ void Module::restorePins(const std::vector<SavedPin>& pins) {
   }
 }
 
-intptr_t Module::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
-  if (record_ == nullptr) throw std::logic_error("module " + std::to_string(id_) + " is closed");
-  return host_.callDispatcher(TranscriptEntry::Kind::Dispatch, id_, record_->dispatcher, record_, opcode, index, value,
-                              pointer, floatValue);
+intptr_t Module::dispatch(int32_t opcode, int32_t index, int32_t value, Address pointer, float floatValue) {
+  if (record_ == 0) throw std::logic_error("module " + std::to_string(id_) + " is closed");
+  return host_.callDispatcher(TranscriptEntry::Kind::Dispatch, id_, library_,
+                              readGuiRecord(library_, record_).dispatcher, record_, opcode, index, value, pointer,
+                              floatValue);
 }
 
 void Module::close() {
-  if (record_ == nullptr) return;
-  GuiPlugRecord* record = record_;
+  if (record_ == 0) return;
+  const Address record = record_;
+  // The object is gone after opcode 1 even if the call faulted on the way.
+  struct Forget {
+    Module& module;
+    Address record;
+    ~Forget() {
+      endpoints().erase({module.library_.space(), record});
+      module.record_ = 0;
+    }
+  } forget{*this, record};
   dispatch(code(GuiOpcode::Close));
-  endpoints().erase(record);
-  record_ = nullptr;
 }
 
 void Module::overwritePins(const std::vector<SavedPin>& pins) {
@@ -187,23 +210,45 @@ std::vector<PinWrite> Module::takeWrites() {
 
 // ---- AudioModule ----------------------------------------------------------------------------------
 
-intptr_t AudioModule::dispatch(int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
-  if (record_ == nullptr) throw std::logic_error("audio module " + std::to_string(id_) + " is closed");
-  return host_.callDispatcher(TranscriptEntry::Kind::AudioDispatch, id_, record_->dispatcher, record_, opcode, index,
-                              value, pointer, floatValue);
+intptr_t AudioModule::dispatch(int32_t opcode, int32_t index, int32_t value, Address pointer, float floatValue) {
+  if (record_ == 0) throw std::logic_error("audio module " + std::to_string(id_) + " is closed");
+  return host_.callDispatcher(TranscriptEntry::Kind::AudioDispatch, id_, library_, recordFields().dispatcher, record_,
+                              opcode, index, value, pointer, floatValue);
+}
+
+void AudioModule::process(int32_t offset, int32_t count) {
+  if (record_ == 0) throw std::logic_error("audio module " + std::to_string(id_) + " is closed");
+  const AudioRecordFields fields = recordFields();
+  DepthScope depth(host_.depth_);
+  const ModuleCall call;
+  library_.callProcessRoutine(fields.processRoutine, fields.object, offset, count);
+}
+
+void AudioModule::sendEvent(Address event) {
+  if (record_ == 0) throw std::logic_error("audio module " + std::to_string(id_) + " is closed");
+  const AudioRecordFields fields = recordFields();
+  DepthScope depth(host_.depth_);
+  const ModuleCall call;
+  library_.callEventRoutine(fields.eventRoutine, fields.object, event);
 }
 
 void AudioModule::close() {
-  if (record_ == nullptr) return;
-  AudioPlugRecord* record = record_;
+  if (record_ == 0) return;
+  const Address record = record_;
+  struct Forget {
+    AudioModule& module;
+    Address record;
+    ~Forget() {
+      endpoints().erase({module.library_.space(), record});
+      module.record_ = 0;
+    }
+  } forget{*this, record};
   dispatch(code(AudioOpcode::Close));
-  endpoints().erase(record);
-  record_ = nullptr;
 }
 
 // ---- Host -----------------------------------------------------------------------------------------
 
-Host::Host(ReportMode mode) : reportMode(mode) {}
+Host::Host(ReportMode mode) : reportMode(mode) { setRequestHandler(&answerRequest); }
 
 TranscriptEntry Host::callEntry(TranscriptEntry::Kind kind, int module, int32_t opcode, int32_t index, int32_t value,
                                 float floatValue) const {
@@ -218,40 +263,49 @@ TranscriptEntry Host::callEntry(TranscriptEntry::Kind kind, int module, int32_t 
   return entry;
 }
 
-intptr_t Host::callDispatcher(TranscriptEntry::Kind kind, int module, HostCallback dispatcher, void* record,
-                              int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue) {
+intptr_t Host::callDispatcher(TranscriptEntry::Kind kind, int module, const Library& library, Address dispatcher,
+                              Address record, int32_t opcode, int32_t index, int32_t value, Address pointer,
+                              float floatValue) {
   const size_t position = transcript_.size();
   transcript_.push_back(callEntry(kind, module, opcode, index, value, floatValue));
-  ++depth_;
   intptr_t result = 0;
   {
+    DepthScope depth(depth_);
     const ModuleCall call;
-    result = dispatcher(record, opcode, index, value, pointer, floatValue);
+    result = library.callDispatcher(dispatcher, record, opcode, index, value, pointer, floatValue);
   }
-  --depth_;
   transcript_[position].result = result;
   return result;
 }
 
 Host::~Host() {
+  // An emulated module may fault while it closes; the host goes anyway, and says so.
+  auto closeQuietly = [](auto& module) {
+    try {
+      module.close();
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "closing module %d: %s\n", module.id(), failure.what());
+    }
+  };
   for (auto& module : modules_) {
-    if (module->isOpen()) module->close();
+    if (module->isOpen()) closeQuietly(*module);
   }
   for (auto& module : audioModules_) {
-    if (module->record() != nullptr) module->close();
+    if (module->record() != 0) closeQuietly(*module);
   }
 }
 
+// The host data the host gives makeModule: the object's id, which the module stores and never reads.
 Module& Host::create(const Library& library) {
   auto module = std::make_unique<Module>(*this, nextId_++, library);
-  void* record = nullptr;
+  Address record = 0;
   {
     const ModuleCall call;
-    record = library.makeModule()(0, code(ObjectKind::Gui), &hostCallback, module.get());
+    record = library.makeModule(0, code(ObjectKind::Gui), library.hostCallback(), static_cast<Address>(module->id()));
   }
-  if (record == nullptr) throw ObjectRefused(library.path() + ": makeModule(0, 2) gave no object");
-  module->record_ = static_cast<GuiPlugRecord*>(record);
-  endpoints()[record] = Endpoint{this, module.get(), nullptr};
+  if (record == 0) throw ObjectRefused(library.path() + ": makeModule(0, 2) gave no object");
+  module->record_ = record;
+  endpoints()[{library.space(), record}] = Endpoint{this, module.get(), nullptr};
   modules_.push_back(std::move(module));
   return *modules_.back();
 }
@@ -270,15 +324,15 @@ Module& Host::restore(const Library& library, const std::vector<SavedPin>& pins)
 }
 
 AudioModule& Host::createAudio(const Library& library) {
-  auto module = std::make_unique<AudioModule>(*this, nextId_++);
-  void* record = nullptr;
+  auto module = std::make_unique<AudioModule>(*this, nextId_++, library);
+  Address record = 0;
   {
     const ModuleCall call;
-    record = library.makeModule()(0, code(ObjectKind::Audio), &hostCallback, module.get());
+    record = library.makeModule(0, code(ObjectKind::Audio), library.hostCallback(), static_cast<Address>(module->id()));
   }
-  if (record == nullptr) throw ObjectRefused(library.path() + ": makeModule(0, 1) gave no object");
-  module->record_ = static_cast<AudioPlugRecord*>(record);
-  endpoints()[record] = Endpoint{this, nullptr, module.get()};
+  if (record == 0) throw ObjectRefused(library.path() + ": makeModule(0, 1) gave no object");
+  module->record_ = record;
+  endpoints()[{library.space(), record}] = Endpoint{this, nullptr, module.get()};
   audioModules_.push_back(std::move(module));
   return *audioModules_.back();
 }
@@ -299,17 +353,18 @@ void Host::fault(HostFault fault) {
   faults_.push_back(std::move(fault));
 }
 
-intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t value, void* pointer,
+intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t value, Address pointer,
                          float floatValue) {
+  const Library& library = module.library();
   TranscriptEntry entry = callEntry(TranscriptEntry::Kind::Request, module.id(), opcode, index, value, floatValue);
   const bool carriesText = opcode == code(GuiRequest::SetText) || opcode == code(GuiRequest::SetChoices) ||
                            opcode == code(GuiRequest::RegisterPin);
   if (carriesText) {
-    if (pointer == nullptr) {
+    if (pointer == 0) {
       fault({HostFault::Kind::MissingText, module.id(), opcode, index,
              "request " + std::to_string(opcode) + " for pin " + std::to_string(index) + " without a text"});
     } else {
-      entry.text = static_cast<const char*>(pointer);
+      entry.text = library.readText(pointer);
     }
   }
   const size_t position = transcript_.size();
@@ -332,16 +387,16 @@ intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t 
   Pin& pin = module.pins_[static_cast<size_t>(index)];
   PinStorage& storage = *pin.storage;
   if (requestFaults != nullptr && isFailableRequest(opcode)) {
-    const AnsweredRequest asked{module.id(), opcode, index, value, pointer != nullptr};
+    const AnsweredRequest asked{module.id(), opcode, index, value, pointer != 0};
     if (const auto failing = requestFaults->failingAnswer(asked)) {
       transcript_[position].injected = true;
-      return answer(giveFailingAnswer(*failing, asked, pointer, storage.choices));
+      return answer(giveFailingAnswer(*failing, asked, library, pointer, storage.choices));
     }
   }
 
   switch (static_cast<GuiRequest>(opcode)) {
     case GuiRequest::GetValue:
-      if (pointer != nullptr) std::memcpy(pointer, &storage.bits, sizeof(storage.bits));
+      if (pointer != 0) library.write(pointer, &storage.bits, sizeof(storage.bits));
       return answer(0);
     case GuiRequest::SetValue: {
       const uint32_t bits =
@@ -352,7 +407,7 @@ intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t 
       afterWrite(module, index, changed);
       return 0;
     }
-    case GuiRequest::GetText: return answer(reinterpret_cast<intptr_t>(storage.text.c_str()));
+    case GuiRequest::GetText: return answer(static_cast<intptr_t>(library.lendText(storage.text)));
     case GuiRequest::SetText: {
       const bool changed = entry.text != storage.text;
       storage.text = entry.text;
@@ -362,11 +417,11 @@ intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t 
     }
     case GuiRequest::SetChoices: storage.choices = ansiToWide(entry.text); return answer(0);
     case GuiRequest::GetChoices: {
-      if (value <= 0 || pointer == nullptr) return answer(static_cast<intptr_t>(storage.choices.size() + 1));
+      if (value <= 0 || pointer == 0) return answer(static_cast<intptr_t>(storage.choices.size() + 1));
       const size_t units = std::min(storage.choices.size(), static_cast<size_t>(value) - 1);
-      auto* buffer = static_cast<WideChar*>(pointer);
-      std::copy_n(storage.choices.data(), units, buffer);
-      buffer[units] = u'\0';
+      std::u16string written = storage.choices.substr(0, units);
+      written.push_back(u'\0');
+      library.write(pointer, written.data(), written.size() * sizeof(WideChar));
       return answer(0);
     }
     default: return answer(0);
@@ -398,7 +453,7 @@ void Host::tellOtherEnds(const std::shared_ptr<PinStorage>& storage, const Modul
   }
 }
 
-intptr_t Host::answerAudio(AudioModule& module, int32_t opcode, int32_t index, int32_t value, void* pointer,
+intptr_t Host::answerAudio(AudioModule& module, int32_t opcode, int32_t index, int32_t value, Address pointer,
                            float floatValue) {
   TranscriptEntry entry = callEntry(TranscriptEntry::Kind::AudioRequest, module.id(), opcode, index, value, floatValue);
   static_cast<void>(pointer);

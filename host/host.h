@@ -12,9 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "audio_plug_record.h"
-#include "gui_plug_record.h"
 #include "library.h"
+#include "module_records.h"
 #include "protocol.h"
 #include "request_faults.h"
 
@@ -110,7 +109,7 @@ public:
 
   int id() const { return id_; }
   const Library& library() const { return library_; }
-  bool isOpen() const { return record_ != nullptr; }
+  bool isOpen() const { return record_ != 0; }
 
   // The host's side of the pins.
   int32_t pinCount() const { return static_cast<int32_t>(pins_.size()); }
@@ -128,9 +127,8 @@ public:
   // any module: a test's way to give the host a known state.
   void overwritePins(const std::vector<SavedPin>& pins);
 
-  // Calls into the module through its record's dispatcher.
-  intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* pointer = nullptr,
-                    float floatValue = 0.0f);
+  // Calls into the module through its record's dispatcher; pointer is an address in its library.
+  intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, Address pointer = 0, float floatValue = 0.0f);
   void open(bool restored) { dispatch(code(GuiOpcode::Open), restored ? 1 : 0); }
   void close();
 
@@ -158,7 +156,7 @@ private:
   Host& host_;
   int id_;
   const Library& library_;
-  GuiPlugRecord* record_ = nullptr;
+  Address record_ = 0;
   std::vector<Pin> pins_;
   size_t writesTaken_ = 0;
 };
@@ -166,14 +164,19 @@ private:
 // One audio-side module object.
 class AudioModule {
 public:
-  AudioModule(Host& host, int id) : host_(host), id_(id) {}
+  AudioModule(Host& host, int id, const Library& library) : host_(host), id_(id), library_(library) {}
   AudioModule(const AudioModule&) = delete;
   AudioModule& operator=(const AudioModule&) = delete;
 
   int id() const { return id_; }
-  AudioPlugRecord* record() const { return record_; }
-  intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* pointer = nullptr,
-                    float floatValue = 0.0f);
+  const Library& library() const { return library_; }
+  // The record's address in the library's memory (0 once closed), and its fields.
+  Address record() const { return record_; }
+  AudioRecordFields recordFields() const { return readAudioRecord(library_, record_); }
+  intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, Address pointer = 0, float floatValue = 0.0f);
+  // The record's process routine and event routine, on the record's object.
+  void process(int32_t offset, int32_t count);
+  void sendEvent(Address event);
   void close();
 
   int32_t pinCountAnswer = 0;  // the answer to GetPinCount
@@ -184,7 +187,8 @@ private:
   friend class Host;
   Host& host_;
   int id_;
-  AudioPlugRecord* record_ = nullptr;
+  const Library& library_;
+  Address record_ = 0;
 };
 
 class Host {
@@ -220,9 +224,9 @@ public:
   // Every module's writes since the last call, in order.
   std::vector<PinWrite> takeWrites();
 
-  // Entry points for the callback.
-  intptr_t answerGui(Module& module, int32_t opcode, int32_t index, int32_t value, void* pointer, float floatValue);
-  intptr_t answerAudio(AudioModule& module, int32_t opcode, int32_t index, int32_t value, void* pointer,
+  // Entry points for the callback; pointer is an address in the module's library.
+  intptr_t answerGui(Module& module, int32_t opcode, int32_t index, int32_t value, Address pointer, float floatValue);
+  intptr_t answerAudio(AudioModule& module, int32_t opcode, int32_t index, int32_t value, Address pointer,
                        float floatValue);
 
 private:
@@ -232,8 +236,9 @@ private:
   // Every pin wired to storage, but the given one, hears of a change (dispatcher opcode 7).
   void tellOtherEnds(const std::shared_ptr<PinStorage>& storage, const Module* module, int32_t pin);
   // Calls a module's dispatcher and keeps the call, its nesting depth and its result in the transcript.
-  intptr_t callDispatcher(TranscriptEntry::Kind kind, int module, HostCallback dispatcher, void* record, int32_t opcode,
-                          int32_t index, int32_t value, void* pointer, float floatValue);
+  intptr_t callDispatcher(TranscriptEntry::Kind kind, int module, const Library& library, Address dispatcher,
+                          Address record, int32_t opcode, int32_t index, int32_t value, Address pointer,
+                          float floatValue);
   // A transcript line for a call at the current depth, its result still to come.
   TranscriptEntry callEntry(TranscriptEntry::Kind kind, int module, int32_t opcode, int32_t index, int32_t value,
                             float floatValue) const;

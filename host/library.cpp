@@ -1,5 +1,13 @@
 #include "library.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "audio_plug_record.h"
+#include "module_properties.h"
+#include "module_records.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -7,7 +15,18 @@
 #endif
 
 namespace zol::host {
+
+#if defined(ZOL_HOST_EMULATION)
+// In emulated_module.cpp: a 32-bit Windows module in an emulated machine.
+std::unique_ptr<Library> loadEmulatedLibrary(const std::string& path, std::string& error);
+#endif
+
 namespace {
+
+RequestHandler& requestHandler() {
+  static RequestHandler handler = nullptr;
+  return handler;
+}
 
 #if defined(_WIN32)
 void* openLibrary(const std::string& path, std::string& error) {
@@ -34,38 +53,198 @@ void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
 void closeLibrary(void* handle) { dlclose(handle); }
 #endif
 
-}  // namespace
+using GetModulePropertiesFunction = int32_t(ZOL_CDECL*)(int32_t index, ModuleProperties* properties);
+using MakeModuleFunction = void*(ZOL_CDECL*)(int32_t index, int32_t type, HostCallback callback, void* hostData);
 
-std::unique_ptr<Library> Library::load(const std::string& path, std::string& error) {
+// Every native library shares the host's memory, so one tag stands for all of them.
+const char nativeSpace = 0;
+
+int64_t& nativeCountedRequests() {
+  static int64_t count = 0;
+  return count;
+}
+
+intptr_t ZOL_CDECL countingCallbackFunction(void*, int32_t, int32_t, int32_t, void*, float) {
+  ++nativeCountedRequests();
+  return 0;
+}
+
+template <typename Pointer>
+Pointer* pointer(Address address) {
+  return reinterpret_cast<Pointer*>(static_cast<uintptr_t>(address));
+}
+
+Address address(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
+
+Library::Callback& nativeOwnCallback() {
+  static Library::Callback callback;
+  return callback;
+}
+
+intptr_t ZOL_CDECL callNativeOwnCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* argument,
+                                         float floatValue) {
+  if (!nativeOwnCallback()) return 0;
+  try {
+    return nativeOwnCallback()(address(record), opcode, index, value, address(argument), floatValue);
+  } catch (...) {
+    return 0;  // nothing of the host's may unwind through a module
+  }
+}
+
+std::function<void(Address)>& nativeRoutine() {
+  static std::function<void(Address)> routine;
+  return routine;
+}
+
+void ZOL_CDECL callNativeRoutine(void* argument) {
+  if (nativeRoutine()) nativeRoutine()(address(argument));
+}
+
+intptr_t ZOL_CDECL nativeCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* pointer,
+                                  float floatValue) {
+  const RequestHandler handler = requestHandler();
+  if (handler == nullptr) return 0;
+  try {
+    return handler(&nativeSpace, address(record), opcode, index, value, address(pointer), floatValue);
+  } catch (...) {
+    return 0;  // nothing of the host's may unwind through a module
+  }
+}
+
+// A library built for this machine: it runs in the host's process and shares its memory.
+class NativeLibrary final : public Library {
+public:
+  NativeLibrary(std::string path, void* handle, GetModulePropertiesFunction propertiesExport,
+                MakeModuleFunction makeModuleExport)
+      : Library(std::move(path)),
+        handle_(handle),
+        getModuleProperties_(propertiesExport),
+        makeModule_(makeModuleExport) {}
+  ~NativeLibrary() override { closeLibrary(handle_); }
+
+  bool emulated() const override { return false; }
+  unsigned wordSize() const override { return sizeof(void*); }
+  const void* space() const override { return &nativeSpace; }
+
+  int32_t getModuleProperties(int32_t index, Address properties) const override {
+    return getModuleProperties_(index, pointer<ModuleProperties>(properties));
+  }
+  Address makeModule(int32_t index, int32_t type, Address callback, Address hostData) const override {
+    const auto function = reinterpret_cast<HostCallback>(static_cast<uintptr_t>(callback));
+    return address(makeModule_(index, type, function, pointer<void>(hostData)));
+  }
+  Address hostCallback() const override { return reinterpret_cast<uintptr_t>(&nativeCallback); }
+  Address countingCallback() const override { return reinterpret_cast<uintptr_t>(&countingCallbackFunction); }
+  int64_t countedRequests() const override { return nativeCountedRequests(); }
+  Address callbackAddress(Callback callback) const override {
+    nativeOwnCallback() = std::move(callback);
+    return reinterpret_cast<uintptr_t>(&callNativeOwnCallback);
+  }
+  Address routineAddress(std::function<void(Address)> routine) const override {
+    nativeRoutine() = std::move(routine);
+    return reinterpret_cast<uintptr_t>(&callNativeRoutine);
+  }
+  intptr_t callDispatcher(Address dispatcher, Address record, int32_t opcode, int32_t index, int32_t value,
+                          Address argument, float floatValue) const override {
+    const auto function = reinterpret_cast<HostCallback>(static_cast<uintptr_t>(dispatcher));
+    return function(pointer<void>(record), opcode, index, value, pointer<void>(argument), floatValue);
+  }
+  void callProcessRoutine(Address routine, Address object, int32_t offset, int32_t count) const override {
+    reinterpret_cast<ProcessRoutine>(static_cast<uintptr_t>(routine))(pointer<void>(object), offset, count);
+  }
+  void callEventRoutine(Address routine, Address object, Address event) const override {
+    reinterpret_cast<EventRoutine>(static_cast<uintptr_t>(routine))(pointer<void>(object), pointer<intptr_t>(event));
+  }
+
+  void read(Address from, void* out, size_t size) const override { std::memcpy(out, pointer<void>(from), size); }
+  void write(Address to, const void* data, size_t size) const override { std::memcpy(pointer<void>(to), data, size); }
+  std::string readText(Address text) const override { return pointer<const char>(text); }
+  Address allocate(size_t size) const override { return address(std::calloc(1, size)); }
+  void release(Address block) const override { std::free(pointer<void>(block)); }
+  Address lendText(const std::string& text) const override { return address(text.c_str()); }
+  ModuleHeap* heap() const override { return nullptr; }
+
+private:
+  void* handle_;
+  GetModulePropertiesFunction getModuleProperties_;
+  MakeModuleFunction makeModule_;
+};
+
+std::unique_ptr<Library> loadNative(const std::string& path, std::string& error) {
   void* handle = openLibrary(path, error);
   if (handle == nullptr) return nullptr;
-  std::unique_ptr<Library> library(new Library());
-  library->path_ = path;
-  library->handle_ = handle;
-  library->getModuleProperties_ =
+  const auto getModuleProperties =
       reinterpret_cast<GetModulePropertiesFunction>(findSymbol(handle, "getModuleProperties"));
-  library->makeModule_ = reinterpret_cast<MakeModuleFunction>(findSymbol(handle, "makeModule"));
-  if (library->getModuleProperties_ == nullptr || library->makeModule_ == nullptr) {
+  const auto makeModule = reinterpret_cast<MakeModuleFunction>(findSymbol(handle, "makeModule"));
+  if (getModuleProperties == nullptr || makeModule == nullptr) {
+    closeLibrary(handle);
     error = path + " is not a module: it does not export getModuleProperties and makeModule";
     return nullptr;
   }
-  return library;
+  return std::make_unique<NativeLibrary>(path, handle, getModuleProperties, makeModule);
 }
 
-Library::~Library() {
-  if (handle_ != nullptr) closeLibrary(handle_);
+#if defined(ZOL_HOST_EMULATION)
+// A Windows module begins with the DOS header's "MZ"; on Linux only the emulator can run one.
+bool isWindowsModule(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char start[2] = {};
+  return file.read(start, 2) && start[0] == 'M' && start[1] == 'Z';
 }
+#endif
+
+}  // namespace
+
+void setRequestHandler(RequestHandler handler) { requestHandler() = handler; }
+
+std::unique_ptr<Library> Library::load(const std::string& path, std::string& error) {
+#if defined(ZOL_HOST_EMULATION)
+  if (isWindowsModule(path)) return loadEmulatedLibrary(path, error);
+#endif
+  return loadNative(path, error);
+}
+
+intptr_t Library::answer(Address record, int32_t opcode, int32_t index, int32_t value, Address argument,
+                         float floatValue) const {
+  const RequestHandler handler = requestHandler();
+  return handler != nullptr ? handler(space(), record, opcode, index, value, argument, floatValue) : 0;
+}
+
+Address Library::readAddress(Address at) const {
+  if (wordSize() == 4) return static_cast<uint32_t>(readInt32(at));
+  uint64_t value = 0;
+  read(at, &value, sizeof(value));
+  return value;
+}
+
+int32_t Library::readInt32(Address at) const {
+  int32_t value = 0;
+  read(at, &value, sizeof(value));
+  return value;
+}
+
+void Library::writeAddress(Address at, Address value) const {
+  if (wordSize() == 4) {
+    writeInt32(at, static_cast<int32_t>(value));
+    return;
+  }
+  write(at, &value, sizeof(value));
+}
+
+void Library::writeInt32(Address at, int32_t value) const { write(at, &value, sizeof(value)); }
 
 std::string Library::moduleName() const {
-  ModuleProperties properties{};
-  if (getModuleProperties_(0, &properties) == 0 || properties.name == nullptr) return std::string();
-  return properties.name;
+  ModuleBuffer properties(*this, propertiesLayout(wordSize()).size);
+  if (getModuleProperties(0, properties.address()) == 0) return std::string();
+  const Address name = readProperties(*this, properties.address()).name;
+  return name != 0 ? readText(name) : std::string();
 }
 
 std::string Library::aboutText() const {
-  ModuleProperties properties{};
-  if (getModuleProperties_(0, &properties) == 0 || properties.about == nullptr) return std::string();
-  return properties.about;
+  ModuleBuffer properties(*this, propertiesLayout(wordSize()).size);
+  if (getModuleProperties(0, properties.address()) == 0) return std::string();
+  const Address about = readProperties(*this, properties.address()).about;
+  return about != 0 ? readText(about) : std::string();
 }
 
 }  // namespace zol::host

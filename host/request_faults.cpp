@@ -1,6 +1,5 @@
 #include "request_faults.h"
 
-#include "boundary.h"
 #include "protocol.h"
 
 namespace zol::host {
@@ -10,16 +9,17 @@ bool isFailableRequest(int32_t opcode) {
          opcode == code(GuiRequest::GetChoices);
 }
 
-intptr_t giveFailingAnswer(const FailingAnswer& answer, const AnsweredRequest& request, void* pointer,
-                           const std::u16string& choices) {
-  if (answer.unterminatedChoices && pointer != nullptr && request.value > 0) {
-    auto* buffer = static_cast<WideChar*>(pointer);
+intptr_t giveFailingAnswer(const FailingAnswer& answer, const AnsweredRequest& request, const Library& library,
+                           Address pointer, const std::u16string& choices) {
+  if (answer.unterminatedChoices && pointer != 0 && request.value > 0) {
     const auto capacity = static_cast<size_t>(request.value);
+    std::u16string filled(capacity, u'x');
     for (size_t unit = 0; unit < capacity; ++unit) {
       // The text the host holds, then more of the same kind where the terminator belonged.
-      const WideChar held = unit < choices.size() && choices[unit] != u'\0' ? choices[unit] : u'x';
-      buffer[unit] = unit == choices.size() ? u',' : held;
+      const char16_t held = unit < choices.size() && choices[unit] != u'\0' ? choices[unit] : u'x';
+      filled[unit] = unit == choices.size() ? u',' : held;
     }
+    library.write(pointer, filled.data(), capacity * sizeof(char16_t));
   }
   return answer.result;
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "library.h"
+
 namespace zol::host {
 
 // A request as the failing host sees it.
@@ -39,7 +41,7 @@ bool isFailableRequest(int32_t opcode);
 
 // Gives a failing answer: fills the module's buffer where the answer says so (from the pin's own
 // choices text, continued without a terminator) and returns the answer's result.
-intptr_t giveFailingAnswer(const FailingAnswer& answer, const AnsweredRequest& request, void* pointer,
-                           const std::u16string& choices);
+intptr_t giveFailingAnswer(const FailingAnswer& answer, const AnsweredRequest& request, const Library& library,
+                           Address pointer, const std::u16string& choices);
 
 }  // namespace zol::host

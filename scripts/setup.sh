@@ -24,6 +24,7 @@ want libgtest-dev have_package libgtest-dev
 want libgmock-dev have_package libgmock-dev
 want libbenchmark-dev have_package libbenchmark-dev
 want valgrind have_command valgrind
+want libunicorn-dev have_package libunicorn-dev
 want g++-mingw-w64-i686 have_command i686-w64-mingw32-g++-posix
 want g++-mingw-w64-x86-64 have_command x86_64-w64-mingw32-g++-posix
 want binutils-mingw-w64-i686 have_command i686-w64-mingw32-objdump

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test: native, native under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
-# targets for a bounded time, the semval validator on every deliverable, and the Windows build under
-# Wine. It also builds and tests the whole tree as a plain -O3 Release build and with clang, so that a
-# packager's build and another compiler stay free of warnings (every preset makes warnings errors).
-# Installs what is missing first (see scripts/setup.sh).
+# targets for a bounded time, the semval validator on every deliverable, the Windows build under
+# Wine, and the shipped 32-bit modules themselves under emulation (module tests, semval, module
+# reference). It also builds and tests the whole tree as a plain -O3 Release build and with clang, so
+# that a packager's build and another compiler stay free of warnings (every preset makes warnings
+# errors). Installs what is missing first (see scripts/setup.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
@@ -27,8 +28,8 @@ step() {  # step NAME COMMAND...: runs a step, remembers a failure, goes on
 configure_and_build() {  # configure_and_build PRESET
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
 }
-build_deliverables() {  # build_deliverables PRESET: the shipped modules only
-  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs" --target deliverables
+build_modules() {  # build_modules PRESET: the shipped modules and the test-only ones, nothing else
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs" --target all_modules
 }
 run_ctest() {  # run_ctest PRESET
   ctest --preset "$1" -j "$jobs"
@@ -61,7 +62,7 @@ prepare_wine_prefix
 if [[ $ZOL_WINDOWS_TEST_PRESET == win32 ]]; then
   step "Windows build (i686)" configure_and_build win32
 else
-  step "Windows deliverables build (i686)" build_deliverables win32
+  step "Windows modules build (i686)" build_modules win32
   echo
   echo "This machine cannot execute 32-bit programs, so 32-bit Wine cannot run here."
   echo "The i686 deliverables are checked from their files; the Windows tests run as 64-bit"
@@ -72,6 +73,15 @@ fi
 step "Windows tests under Wine ($ZOL_WINDOWS_TEST_PRESET)" run_ctest "$ZOL_WINDOWS_TEST_PRESET"
 if [[ -x scripts/run-semval.sh ]]; then
   step "semval (Windows, under Wine)" scripts/run-semval.sh "build/$ZOL_WINDOWS_TEST_PRESET" --strictness 1
+fi
+
+# What patch authors install, run on every machine: the i686 modules of build/win32 in the Linux
+# stand-in host's x86-32 emulator. The module tests, the module reference (which must come out
+# byte for byte as docs/modules.md) and semval.
+step "i686 modules under emulation: module tests and reference" run_ctest i686
+if [[ -x scripts/run-semval.sh ]]; then
+  step "semval (i686 modules under emulation)" scripts/run-semval.sh build/native --modules build/win32/bin \
+    --strictness "${ZOL_EMULATED_SEMVAL_STRICTNESS:-2}"
 fi
 
 echo

@@ -70,6 +70,10 @@ void CheckRun::report(const Rule& rule, Scenario scenario, const Finding& first,
   // The first failure is shown with its scenario; later ones, where a check goes on, as notes.
   const bool firstFailure = passed();
   fail(finding.detail + "; " + repeatInstructions(path, settings, runningCheck(), point));
+  // An emulated module that faults or loops is as crashed or hung as a native one that takes its
+  // process down.
+  if (firstFailure && finding.rule == moduleCrashRule) result.outcome = Outcome::Crashed;
+  if (firstFailure && finding.rule == moduleHangRule) result.outcome = Outcome::Hung;
   if (firstFailure) result.sequence = describeScenario(scenario);
 }
 

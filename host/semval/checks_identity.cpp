@@ -4,25 +4,19 @@
 #include <cstddef>
 #include <cstring>
 
+#include "audio_plug_record.h"
 #include "check_families.h"
 #include "check_support.h"
 #include "heap_usage.h"
+#include "gui_plug_record.h"
 #include "host.h"
 #include "identity_rules.h"
+#include "library.h"
 #include "module_properties.h"
+#include "module_records.h"
 #include "protocol.h"
 
 namespace zol::semval {
-namespace {
-
-// A callback that only counts: the host has not been handed the record yet.
-int countedRequests = 0;
-intptr_t ZOL_CDECL countingCallback(void*, int32_t, int32_t, int32_t, void*, float) {
-  ++countedRequests;
-  return 0;
-}
-
-}  // namespace
 
 CheckResult checkExports(const std::string& path, const Settings&) {
   CheckResult result;
@@ -46,25 +40,29 @@ CheckResult checkProperties(const std::string& path, const Settings&) {
   }
   constexpr unsigned char pattern = 0xA5;
   constexpr size_t slack = 64;  // bytes after the record, to catch writes past its end
-  const size_t sdkOffset = offsetof(ModuleProperties, sdkVersion);
+  // The record in the module's memory, with the module's address width.
+  const host::PropertiesLayout layout = host::propertiesLayout(library->wordSize());
+  const size_t sdkOffset = layout.sdkVersion;
   const auto fieldBytes = [&](size_t offset) { return offset >= sdkOffset && offset < sdkOffset + sizeof(int32_t); };
   for (const int32_t index : {1, 2, -1, 7, 1000, INT_MAX, INT_MIN, 0}) {
-    alignas(ModuleProperties) unsigned char buffer[sizeof(ModuleProperties) + slack];
-    std::memset(buffer, pattern, sizeof(buffer));
-    auto* properties = reinterpret_cast<ModuleProperties*>(buffer);
-    const int32_t answer = library->getModuleProperties()(index, properties);
+    std::vector<unsigned char> buffer(layout.size + slack, pattern);
+    const host::ModuleBuffer record(*library, buffer.size());
+    library->write(record.address(), buffer.data(), buffer.size());
+    const int32_t answer = library->getModuleProperties(index, record.address());
+    library->read(record.address(), buffer.data(), buffer.size());
+    const host::PropertiesFields properties = host::readProperties(*library, record.address());
     const std::string call = "getModuleProperties(" + std::to_string(index) + ")";
-    if (properties->sdkVersion != sdkVersion) {
-      fail(result, call + " wrote sdkVersion " + std::to_string(properties->sdkVersion) + " instead of 2230");
+    if (properties.sdkVersion != sdkVersion) {
+      fail(result, call + " wrote sdkVersion " + std::to_string(properties.sdkVersion) + " instead of 2230");
     }
-    for (size_t offset = 0; offset < sizeof(buffer); ++offset) {
+    for (size_t offset = 0; offset < buffer.size(); ++offset) {
       if (fieldBytes(offset)) continue;
-      const bool ownField = index == 0 && offset < offsetof(ModuleProperties, hostOwned1);
+      const bool ownField = index == 0 && offset < layout.hostOwned1;
       if (ownField) continue;
-      const bool padding = offset >= sdkOffset + sizeof(int32_t) && offset < sizeof(ModuleProperties);
+      const bool padding = offset >= sdkOffset + sizeof(int32_t) && offset < layout.size;
       if (buffer[offset] != pattern && !padding) {
         fail(result, call + " wrote byte " + std::to_string(offset) + " of the record" +
-                         (offset >= sizeof(ModuleProperties) ? ", past its end" : ", which is not its to write"));
+                         (offset >= layout.size ? ", past its end" : ", which is not its to write"));
         break;
       }
     }
@@ -73,13 +71,13 @@ CheckResult checkProperties(const std::string& path, const Settings&) {
       continue;
     }
     if (answer != 1) fail(result, call + " answered " + std::to_string(answer) + " instead of 1");
-    if (properties->name == nullptr || properties->id == nullptr || properties->about == nullptr) {
+    if (properties.name == 0 || properties.id == 0 || properties.about == 0) {
       fail(result, call + " left name, id or about without a text");
       continue;
     }
-    const std::string name = properties->name;
-    if (name != properties->id)
-      fail(result, "the id \"" + std::string(properties->id) + "\" differs from the name \"" + name + "\"");
+    const std::string name = library->readText(properties.name);
+    const std::string id = library->readText(properties.id);
+    if (name != id) fail(result, "the id \"" + id + "\" differs from the name \"" + name + "\"");
     if (!isConverterName(name))
       fail(result, "the name \"" + name + "\" is not of the form \"ZOL Gui<type>2Gui<type>\"");
     const std::string expected = expectedModuleName(path);
@@ -88,9 +86,10 @@ CheckResult checkProperties(const std::string& path, const Settings&) {
     } else if (expected.empty()) {
       note(result, "the file name follows no deliverable pattern, so the name was not compared with it");
     }
-    ModuleProperties again{};
-    library->getModuleProperties()(0, &again);
-    if (again.name != properties->name || again.about != properties->about) {
+    const host::ModuleBuffer again(*library, layout.size);
+    library->getModuleProperties(0, again.address());
+    const host::PropertiesFields second = host::readProperties(*library, again.address());
+    if (second.name != properties.name || second.about != properties.about) {
       fail(result, "the texts move between calls: they must be constants of the library");
     }
     if (result.outcome == Outcome::Passed) result.details = "\"" + name + "\", sdk version 2230 for every index";
@@ -124,93 +123,96 @@ CheckResult checkMakeModule(const std::string& path, const Settings&) {
     fail(result, error);
     return result;
   }
-  const auto makeModule = library->makeModule();
-  auto* const hostData = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5EED0F00u));
-  const auto closeRecord = [](void* record, HostCallback dispatcher) {
-    return dispatcher != nullptr ? dispatcher(record, code(GuiOpcode::Close), 0, 0, nullptr, 0.0f) : 0;
+  const host::Address hostData = 0x5EED0F00u;
+  // The callback only counts: the host has not been handed the record yet.
+  const auto makeModule = [&](int32_t index, int32_t type) {
+    return library->makeModule(index, type, library->countingCallback(), hostData);
+  };
+  const auto closeRecord = [&](host::Address record, host::Address dispatcher) {
+    return dispatcher != 0 ? library->callDispatcher(dispatcher, record, code(GuiOpcode::Close), 0, 0, 0, 0.0f) : 0;
   };
 
   // Warm up whatever the library sets up once, so that the heap can be compared afterwards.
   for (const int32_t type : {1, 2}) {
-    void* record = makeModule(0, type, &countingCallback, hostData);
-    if (record == nullptr) continue;
-    closeRecord(record, type == 2 ? static_cast<GuiPlugRecord*>(record)->dispatcher
-                                  : static_cast<AudioPlugRecord*>(record)->dispatcher);
+    const host::Address record = makeModule(0, type);
+    if (record == 0) continue;
+    closeRecord(record, type == 2 ? host::readGuiRecord(*library, record).dispatcher
+                                  : host::readAudioRecord(*library, record).dispatcher);
   }
 
-  const int64_t heapBefore = heapBytesInUse();
-  countedRequests = 0;
+  const int64_t heapBefore = heapBytesInUse(*library);
+  const int64_t requestsBefore = library->countedRequests();
   const std::pair<int32_t, int32_t> refused[] = {{1, 2}, {1, 1}, {-1, 2}, {INT_MAX, 2}, {INT_MIN, 1}, {2, 0},
                                                  {0, 0}, {0, 3}, {0, -1}, {0, INT_MAX}, {0, INT_MIN}, {0, 100}};
   for (const auto& [index, type] : refused) {
-    void* record = makeModule(index, type, &countingCallback, hostData);
-    if (record != nullptr) {
+    if (makeModule(index, type) != 0) {
       fail(result,
            "makeModule(" + std::to_string(index) + ", " + std::to_string(type) + ") gave an object instead of null");
     }
   }
-  const int64_t heapAfter = heapBytesInUse();
-  if (countedRequests != 0)
-    fail(result, "refusing makeModule calls sent " + std::to_string(countedRequests) + " requests");
-  if (heapBefore >= 0 && heapAfter - heapBefore > heapMeasureNoise()) {
+  const int64_t heapAfter = heapBytesInUse(*library);
+  const int64_t refusingRequests = library->countedRequests() - requestsBefore;
+  if (refusingRequests != 0)
+    fail(result, "refusing makeModule calls sent " + std::to_string(refusingRequests) + " requests");
+  if (heapBefore >= 0 && heapAfter - heapBefore > heapMeasureNoise(*library)) {
     fail(result, "refusing makeModule calls left " + std::to_string(heapAfter - heapBefore) + " bytes allocated");
   }
 
-  countedRequests = 0;
-  void* guiAddress = makeModule(0, 2, &countingCallback, hostData);
-  void* otherGui = makeModule(0, 2, &countingCallback, hostData);
-  if (guiAddress == nullptr || otherGui == nullptr) {
+  const int64_t objectRequestsBefore = library->countedRequests();
+  const host::Address guiAddress = makeModule(0, 2);
+  const host::Address otherGui = makeModule(0, 2);
+  if (guiAddress == 0 || otherGui == 0) {
     fail(result, "makeModule(0, 2) gave no object");
   } else {
-    for (void* address : {guiAddress, otherGui}) {
-      const auto* record = static_cast<const GuiPlugRecord*>(address);
-      if (record->magic != guiRecordMagic) fail(result, "the GUI record's magic is not 0x5345504D");
-      if (record->version != 1) fail(result, "the GUI record's version is " + std::to_string(record->version));
-      if (record->dispatcher == nullptr) fail(result, "the GUI record has no dispatcher");
-      if (record->hostData != hostData) fail(result, "the GUI record does not hold hostData unchanged");
-      if (record->object == nullptr) fail(result, "the GUI record's object field is null");
-      for (const int32_t word : record->reserved) {
+    for (const host::Address address : {guiAddress, otherGui}) {
+      const host::GuiRecordFields record = host::readGuiRecord(*library, address);
+      if (record.magic != guiRecordMagic) fail(result, "the GUI record's magic is not 0x5345504D");
+      if (record.version != 1) fail(result, "the GUI record's version is " + std::to_string(record.version));
+      if (record.dispatcher == 0) fail(result, "the GUI record has no dispatcher");
+      if (record.hostData != hostData) fail(result, "the GUI record does not hold hostData unchanged");
+      if (record.object == 0) fail(result, "the GUI record's object field is null");
+      for (const int32_t word : record.reserved) {
         if (word != 0) fail(result, "a reserved word of the GUI record is not 0");
       }
     }
-    const auto* first = static_cast<const GuiPlugRecord*>(guiAddress);
-    const auto* second = static_cast<const GuiPlugRecord*>(otherGui);
-    if (guiAddress == otherGui || first->object == second->object)
+    if (guiAddress == otherGui ||
+        host::readGuiRecord(*library, guiAddress).object == host::readGuiRecord(*library, otherGui).object)
       fail(result, "two GUI objects share one record or object");
-    for (void* address : {guiAddress, otherGui}) {
-      auto* record = static_cast<GuiPlugRecord*>(address);
-      if (record->dispatcher == nullptr) continue;
-      const intptr_t closed = closeRecord(record, record->dispatcher);
+    for (const host::Address address : {guiAddress, otherGui}) {
+      const host::Address dispatcher = host::readGuiRecord(*library, address).dispatcher;
+      if (dispatcher == 0) continue;
+      const intptr_t closed = closeRecord(address, dispatcher);
       if (closed != 1) fail(result, "GUI opcode 1 answered " + std::to_string(closed) + " instead of 1");
     }
   }
-  void* audioAddress = makeModule(0, 1, &countingCallback, hostData);
-  if (audioAddress == nullptr) {
+  const host::Address audioAddress = makeModule(0, 1);
+  if (audioAddress == 0) {
     fail(result, "makeModule(0, 1) gave no object");
   } else {
-    auto* record = static_cast<AudioPlugRecord*>(audioAddress);
-    if (record->magic != audioRecordMagic) fail(result, "the audio record's magic is not 0x5345504C");
-    if (record->version != 1) fail(result, "the audio record's version is " + std::to_string(record->version));
-    if (record->hostData != hostData) fail(result, "the audio record does not hold hostData unchanged");
-    if (record->object == nullptr) fail(result, "the audio record's object field is null");
-    if (record->reserved1 != 0) fail(result, "the audio record's reserved word at offset 16 is not 0");
-    for (const int32_t word : record->reserved2) {
+    const host::AudioRecordFields record = host::readAudioRecord(*library, audioAddress);
+    if (record.magic != audioRecordMagic) fail(result, "the audio record's magic is not 0x5345504C");
+    if (record.version != 1) fail(result, "the audio record's version is " + std::to_string(record.version));
+    if (record.hostData != hostData) fail(result, "the audio record does not hold hostData unchanged");
+    if (record.object == 0) fail(result, "the audio record's object field is null");
+    if (record.reserved1 != 0) fail(result, "the audio record's reserved word after object is not 0");
+    for (const int32_t word : record.reserved2) {
       if (word != 0) fail(result, "a reserved word at the end of the audio record is not 0");
     }
-    if (record->dispatcher == nullptr || record->processRoutine == nullptr || record->eventRoutine == nullptr) {
+    if (record.dispatcher == 0 || record.processRoutine == 0 || record.eventRoutine == 0) {
       fail(result, "the audio record lacks its dispatcher, process routine or event routine");
     }
-    if (record->dispatcher != nullptr) {
-      const intptr_t closed = closeRecord(record, record->dispatcher);
+    if (record.dispatcher != 0) {
+      const intptr_t closed = closeRecord(audioAddress, record.dispatcher);
       if (closed != 1) fail(result, "audio opcode 1 answered " + std::to_string(closed) + " instead of 1");
     }
   }
-  if (countedRequests != 0) {
-    fail(result, "makeModule or closing an unopened object sent " + std::to_string(countedRequests) +
+  const int64_t objectRequests = library->countedRequests() - objectRequestsBefore;
+  if (objectRequests != 0) {
+    fail(result, "makeModule or closing an unopened object sent " + std::to_string(objectRequests) +
                      " requests before the host had the record");
   }
-  const int64_t heapEnd = heapBytesInUse();
-  if (heapBefore >= 0 && heapEnd - heapBefore > heapMeasureNoise()) {
+  const int64_t heapEnd = heapBytesInUse(*library);
+  if (heapBefore >= 0 && heapEnd - heapBefore > heapMeasureNoise(*library)) {
     fail(result, "objects made and closed again left " + std::to_string(heapEnd - heapBefore) + " bytes allocated");
   }
   if (result.outcome == Outcome::Passed) {
@@ -235,12 +237,12 @@ CheckResult checkAudioObject(const std::string& path, const Settings&) {
     const std::string context = pinCount == 0 ? "" : " (the host answering " + std::to_string(pinCount) + " pins)";
     const intptr_t opened = audio.dispatch(code(AudioOpcode::Open));
     if (opened != 0) fail(result, "audio opcode 0 answered " + std::to_string(opened) + context);
-    AudioPlugRecord* record = audio.record();
-    if (record->processRoutine == nullptr) {
+    const host::AudioRecordFields record = audio.recordFields();
+    if (record.processRoutine == 0) {
       fail(result, "no process routine after open" + context);
     } else if (pinCount == 0) {
       const int before = audio.processNotices;
-      for (int call = 0; call < 3; ++call) record->processRoutine(record->object, 0, 64);
+      for (int call = 0; call < 3; ++call) audio.process(0, 64);
       if (audio.processNotices - before != 3) {
         fail(result, "3 calls of the process routine sent " + std::to_string(audio.processNotices - before) +
                          " ProcessNotice requests instead of 3");
@@ -251,31 +253,36 @@ CheckResult checkAudioObject(const std::string& path, const Settings&) {
       if (reply == 0) {
         fail(result, "audio opcode 13 answered no address");
       } else {
-        const auto* words = reinterpret_cast<const intptr_t*>(reply);
-        if (words[0] != 1 || words[1] != 16 || words[2] == 0 || words[3] != 0) {
+        // Four pointer-sized words in the module's memory.
+        const auto word = [&](host::Address address, size_t index) {
+          return library->readAddress(address + index * library->wordSize());
+        };
+        const auto replyAddress = static_cast<host::Address>(reply);
+        if (word(replyAddress, 0) != 1 || word(replyAddress, 1) != 16 || word(replyAddress, 2) == 0 ||
+            word(replyAddress, 3) != 0) {
           fail(result, "the reply record of audio opcode 13 is not {1, 16, address, 0}");
-        } else if (*reinterpret_cast<const intptr_t*>(words[2]) != reinterpret_cast<intptr_t>(record->processRoutine)) {
+        } else if (word(word(replyAddress, 2), 0) != record.processRoutine) {
           fail(result, "the process-routine reference of opcode 13 does not name the record's process routine");
         }
       }
       for (int32_t index = 0; index < 4; ++index) {
-        intptr_t properties[8] = {};
-        const intptr_t answer = audio.dispatch(code(AudioOpcode::GetPinProperties), index, 0, properties);
+        const host::ModuleWords properties(*library, 8);
+        const intptr_t answer = audio.dispatch(code(AudioOpcode::GetPinProperties), index, 0, properties.address());
         if (answer != 0)
           fail(result, "audio opcode 6 for pin " + std::to_string(index) + " answered " + std::to_string(answer));
       }
       const std::pair<int32_t, int32_t> calls[] = {{2, 0}, {3, 256}, {4, 0},  {5, 0},  {7, 0},  {8, 0},   {8, 3},
                                                    {9, 0}, {10, 0},  {11, 0}, {12, 0}, {14, 0}, {100, 0}, {-1, 0}};
       for (const auto& [opcode, index] : calls) {
-        const intptr_t answer = audio.dispatch(opcode, index, 256, nullptr, 48000.0f);
+        const intptr_t answer = audio.dispatch(opcode, index, 256, 0, 48000.0f);
         if (answer != 0) fail(result, "audio opcode " + std::to_string(opcode) + " answered " + std::to_string(answer));
       }
     }
-    if (record->eventRoutine != nullptr) {
-      intptr_t kindTwo[8] = {0, 2, 5, 7, 0, 0, 0, 0};
-      intptr_t unknownKind[8] = {0, 99, 0, 0, 0, 0, 0, 0};
-      record->eventRoutine(record->object, kindTwo);
-      record->eventRoutine(record->object, unknownKind);
+    if (record.eventRoutine != 0) {
+      const host::ModuleWords kindTwo(*library, {0, 2, 5, 7, 0, 0, 0, 0});
+      const host::ModuleWords unknownKind(*library, {0, 99, 0, 0, 0, 0, 0, 0});
+      audio.sendEvent(kindTwo.address());
+      audio.sendEvent(unknownKind.address());
     }
     for (const host::TranscriptEntry& entry : host.transcript()) {
       const bool offered = entry.opcode == code(AudioRequest::ProcessNotice) ||

@@ -21,10 +21,9 @@ std::optional<std::string> lifecycleRound(const ModuleUnderTest& module, int cou
   for (int i = 0; i < count; ++i) {
     host::AudioModule& audio = host.createAudio(library);
     audio.dispatch(code(AudioOpcode::Open));
-    audio.dispatch(code(AudioOpcode::SetSampleRate), 0, 0, nullptr, 48000.0f);
+    audio.dispatch(code(AudioOpcode::SetSampleRate), 0, 0, 0, 48000.0f);
     audio.dispatch(code(AudioOpcode::SetBlockSize), 0, 256);
-    AudioPlugRecord* record = audio.record();
-    if (record->processRoutine != nullptr) record->processRoutine(record->object, 0, 256);
+    if (audio.recordFields().processRoutine != 0) audio.process(0, 256);
     audio.close();
   }
   // Many alive at once, each with a value written, closed in the opposite order.
@@ -98,7 +97,7 @@ CheckResult checkObjectLifecycle(const std::string& path, const Settings& settin
     fail(result, *problem);
     return result;
   }
-  const int64_t before = heapBytesInUse();
+  const int64_t before = heapBytesInUse(*module->library);
   const int batch = 250;
   for (int done = 0; done < counts.objects; done += batch) {
     reportStep("objects " + std::to_string(done + 1) + " to " + std::to_string(done + batch));
@@ -107,13 +106,13 @@ CheckResult checkObjectLifecycle(const std::string& path, const Settings& settin
       return result;
     }
   }
-  const int64_t after = heapBytesInUse();
+  const int64_t after = heapBytesInUse(*module->library);
   const std::string made = std::to_string(counts.objects) + " new, " + std::to_string(counts.objects) +
                            " restored and " + std::to_string(counts.objects) + " audio objects";
-  if (before >= 0 && after - before > heapMeasureNoise()) {
+  if (before >= 0 && after - before > heapMeasureNoise(*module->library)) {
     fail(result, made + " left " + std::to_string(after - before) + " bytes allocated after closing (about " +
                      std::to_string((after - before) / (3 * counts.objects)) + " per object; measured by " +
-                     heapMeasureName() + ")");
+                     heapMeasureName(*module->library) + ")");
   }
   if (leakCheckerAvailable() && leakCheckFindsLeaks()) {
     fail(result, "LeakSanitizer found memory that closed objects left behind (its report is on standard error)");

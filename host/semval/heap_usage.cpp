@@ -79,4 +79,15 @@ std::string heapMeasureName() {
 #endif
 }
 
+int64_t heapBytesInUse(const host::Library& library) {
+  const host::ModuleHeap* heap = library.heap();
+  return heap != nullptr ? static_cast<int64_t>(heap->liveBytes()) : heapBytesInUse();
+}
+
+int64_t heapMeasureNoise(const host::Library& library) { return library.heap() != nullptr ? 0 : heapMeasureNoise(); }
+
+std::string heapMeasureName(const host::Library& library) {
+  return library.heap() != nullptr ? "the emulated module's heap" : heapMeasureName();
+}
+
 }  // namespace zol::semval

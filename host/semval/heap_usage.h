@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "library.h"
+
 namespace zol::semval {
 
 // Bytes held by live heap allocations, or -1 when this build cannot tell.
@@ -20,5 +22,11 @@ bool leakCheckFindsLeaks();
 
 // Where heapBytesInUse() gets its numbers, for reports.
 std::string heapMeasureName();
+
+// The same for the heap a library's modules allocate from: the module's own heap where the host
+// sees it (an emulated module, counted exactly), else the process heap.
+int64_t heapBytesInUse(const host::Library& library);
+int64_t heapMeasureNoise(const host::Library& library);
+std::string heapMeasureName(const host::Library& library);
 
 }  // namespace zol::semval

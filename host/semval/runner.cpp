@@ -454,6 +454,8 @@ void ScenarioRunner::runOnce(const Scenario& scenario, Trace& trace,
       trace.objectRefused = true;
       if (!trace.faultEvent && struck()) trace.faultEvent = index;
       if (!struck()) monitor.violate(index, "host refused", refused.what());
+    } catch (const host::ModuleFault& moduleFault) {
+      monitor.violate(index, moduleFault.endlessLoop() ? moduleHangRule : moduleCrashRule, moduleFault.what());
     } catch (const std::exception& error) {
       monitor.violate(index, "host refused", error.what());
     } catch (...) {

@@ -78,6 +78,12 @@ private:
   const ModuleProfile& profile_;
 };
 
+// The rules of violations that are the module crashing or hanging under emulation
+// (host::ModuleFault): the check counts as crashed or hung, as when a native module takes its
+// process down or never returns.
+inline constexpr const char* moduleCrashRule = "module crashed";
+inline constexpr const char* moduleHangRule = "module hung";
+
 // Nesting depth at which the stand-in host stops delivering reports: a module that keeps writing
 // while its own reports arrive is in a loop long before this.
 inline constexpr int reportNestingLimit = 4;

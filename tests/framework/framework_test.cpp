@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
-#include "gui_plug_record.h"
-#include "module_properties.h"
 #include "test_support.h"
 
 namespace zol {
@@ -13,33 +12,31 @@ namespace {
 
 using ::testing::IsEmpty;
 
-int callbackCalls = 0;
-intptr_t ZOL_CDECL countingCallback(void*, int32_t, int32_t, int32_t, void*, float) {
-  ++callbackCalls;
-  return 0;
-}
-
 const host::Library& deliverable() { return testing::library("zol_gf2gi"); }
 
 TEST(Exports, PropertiesOfModuleZero) {
-  ModuleProperties properties{};
-  EXPECT_EQ(deliverable().getModuleProperties()(0, &properties), 1);
-  EXPECT_EQ(properties.sdkVersion, 2230);
-  EXPECT_STREQ(properties.name, "ZOL GuiFloat2GuiInt");
-  EXPECT_STREQ(properties.id, properties.name);
-  ASSERT_NE(properties.about, nullptr);
-  EXPECT_EQ(std::string(properties.about).rfind("ZOL GuiFloat To GuiInt - v1.1.0\nBy ", 0), 0u);
+  const testing::ModuleAnswer properties = testing::moduleProperties(deliverable());
+  EXPECT_EQ(properties.result, 1);
+  EXPECT_EQ(properties.fields.sdkVersion, 2230);
+  EXPECT_EQ(properties.name, "ZOL GuiFloat2GuiInt");
+  EXPECT_EQ(properties.id, properties.name);
+  ASSERT_NE(properties.fields.about, 0u);
+  EXPECT_EQ(properties.about.rfind("ZOL GuiFloat To GuiInt - v1.1.0\nBy ", 0), 0u);
 }
 
 TEST(Exports, OtherIndexesWriteOnlyTheSdkVersion) {
+  const host::Library& library = deliverable();
+  const host::PropertiesLayout layout = host::propertiesLayout(library.wordSize());
   for (int32_t index : {1, 2, -1, 1000}) {
-    ModuleProperties properties;
-    std::memset(&properties, 0xA5, sizeof(properties));
-    ModuleProperties expected;
-    std::memcpy(&expected, &properties, sizeof(expected));
-    expected.sdkVersion = 2230;
-    EXPECT_EQ(deliverable().getModuleProperties()(index, &properties), 0) << index;
-    EXPECT_EQ(std::memcmp(&properties, &expected, sizeof(properties)), 0) << index;
+    const host::ModuleBuffer record(library, layout.size);
+    std::vector<unsigned char> bytes(layout.size, 0xA5);
+    library.write(record.address(), bytes.data(), bytes.size());
+    std::vector<unsigned char> expected = bytes;
+    const int32_t sdk = 2230;
+    std::memcpy(expected.data() + layout.sdkVersion, &sdk, sizeof(sdk));
+    EXPECT_EQ(library.getModuleProperties(index, record.address()), 0) << index;
+    library.read(record.address(), bytes.data(), bytes.size());
+    EXPECT_EQ(bytes, expected) << index;
   }
 }
 
@@ -67,25 +64,28 @@ TEST(Exports, AboutTextHasTheCreditAndContactLines) {
 }
 
 TEST(Exports, MakeModuleRefusesBadIndexAndType) {
-  callbackCalls = 0;
-  EXPECT_EQ(deliverable().makeModule()(0, 3, &countingCallback, nullptr), nullptr);
-  EXPECT_EQ(deliverable().makeModule()(0, 0, &countingCallback, nullptr), nullptr);
-  EXPECT_EQ(deliverable().makeModule()(1, 2, &countingCallback, nullptr), nullptr);
-  EXPECT_EQ(deliverable().makeModule()(-1, 1, &countingCallback, nullptr), nullptr);
-  EXPECT_EQ(callbackCalls, 0);
+  const host::Library& library = deliverable();
+  const int64_t requests = library.countedRequests();
+  EXPECT_EQ(library.makeModule(0, 3, library.countingCallback(), 0), 0u);
+  EXPECT_EQ(library.makeModule(0, 0, library.countingCallback(), 0), 0u);
+  EXPECT_EQ(library.makeModule(1, 2, library.countingCallback(), 0), 0u);
+  EXPECT_EQ(library.makeModule(-1, 1, library.countingCallback(), 0), 0u);
+  EXPECT_EQ(library.countedRequests(), requests);
 }
 
 TEST(GuiRecord, FieldsLeadBackToTheObject) {
-  int hostData = 0;
-  auto* record = static_cast<GuiPlugRecord*>(deliverable().makeModule()(0, 2, &countingCallback, &hostData));
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->magic, 0x5345504D);
-  EXPECT_EQ(record->version, 1);
-  EXPECT_NE(record->dispatcher, nullptr);
-  EXPECT_EQ(record->hostData, &hostData);
-  EXPECT_NE(record->object, nullptr);
-  for (int32_t word : record->reserved) EXPECT_EQ(word, 0);
-  EXPECT_EQ(record->dispatcher(record, 1, 0, 0, nullptr, 0.0f), 1);
+  const host::Library& library = deliverable();
+  const host::Address hostData = 0x600D;
+  const host::Address address = library.makeModule(0, 2, library.countingCallback(), hostData);
+  ASSERT_NE(address, 0u);
+  const host::GuiRecordFields record = host::readGuiRecord(library, address);
+  EXPECT_EQ(record.magic, 0x5345504D);
+  EXPECT_EQ(record.version, 1);
+  EXPECT_NE(record.dispatcher, 0u);
+  EXPECT_EQ(record.hostData, hostData);
+  EXPECT_NE(record.object, 0u);
+  for (int32_t word : record.reserved) EXPECT_EQ(word, 0);
+  EXPECT_EQ(library.callDispatcher(record.dispatcher, address, 1, 0, 0, 0, 0.0f), 1);
 }
 
 TEST(GuiDispatch, RestoredExactlyWhenIndexIsOne) {
@@ -104,7 +104,7 @@ TEST(GuiDispatch, ReservedAndUnknownOpcodesAnswerZeroAndDoNothing) {
   module.takeWrites();
   const size_t before = host.transcript().size();
   for (int32_t opcode : {2, 3, 4, 5, 6, 8, 9, 10, 13, 14, 100, -1, INT32_MIN, INT32_MAX}) {
-    EXPECT_EQ(module.dispatch(opcode, 1, 1, nullptr, 1.0f), 0) << opcode;
+    EXPECT_EQ(module.dispatch(opcode, 1, 1, 0, 1.0f), 0) << opcode;
   }
   // Only the dispatches themselves: no request reached the host.
   EXPECT_EQ(host.transcript().size(), before + 14);

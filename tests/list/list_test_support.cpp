@@ -43,9 +43,9 @@ void expectAbout(const char* library, const std::string& name, const std::string
                  const std::vector<std::string>& paragraphs) {
   const host::Library& loaded = testing::library(library);
   EXPECT_EQ(loaded.moduleName(), name);
-  ModuleProperties properties{};
-  ASSERT_EQ(loaded.getModuleProperties()(0, &properties), 1);
-  EXPECT_STREQ(properties.id, name.c_str());
+  const testing::ModuleAnswer properties = testing::moduleProperties(loaded);
+  ASSERT_EQ(properties.result, 1);
+  EXPECT_EQ(properties.id, name);
   const std::string about = loaded.aboutText();
   EXPECT_EQ(about.rfind(title + "\nBy ", 0), 0u) << about;
   const std::string credit = about.substr(0, about.find("\n\n"));

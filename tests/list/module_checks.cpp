@@ -21,11 +21,11 @@ void expectDeclaredPins(const host::Module& module, const std::vector<DeclaredPi
 void expectModuleText(const char* libraryName, const std::string& name, const std::string& title,
                       const std::string& date, const std::vector<std::string>& paragraphs) {
   const host::Library& loaded = library(libraryName);
-  ModuleProperties properties{};
-  ASSERT_EQ(loaded.getModuleProperties()(0, &properties), 1);
-  EXPECT_EQ(properties.sdkVersion, 2230);
-  EXPECT_STREQ(properties.name, name.c_str());
-  EXPECT_STREQ(properties.id, name.c_str());
+  const ModuleAnswer properties = moduleProperties(loaded);
+  ASSERT_EQ(properties.result, 1);
+  EXPECT_EQ(properties.fields.sdkVersion, 2230);
+  EXPECT_EQ(properties.name, name);
+  EXPECT_EQ(properties.id, name);
   std::string expected = title + "\nBy " + ZOL_AUTHOR_NAME + ", " + date + "\n\nWebsite: " + ZOL_AUTHOR_WEBSITE +
                          "\n\nEmail: " + ZOL_AUTHOR_EMAIL;
   for (const std::string& paragraph : paragraphs) expected += "\n\n" + paragraph;

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -26,7 +27,15 @@ std::string programDirectory() {
   return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
 }
 
-std::string modulePath(std::string_view name) { return programDirectory() + std::string(name) + ".sem"; }
+std::string moduleDirectory() {
+  const char* directory = std::getenv("ZOL_MODULE_DIRECTORY");
+  if (directory == nullptr || *directory == '\0') return programDirectory();
+  std::string folder = directory;
+  if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder;
+}
+
+std::string modulePath(std::string_view name) { return moduleDirectory() + std::string(name) + ".sem"; }
 
 const host::Library& library(std::string_view name) {
   static std::map<std::string, std::unique_ptr<host::Library>, std::less<>> loaded;
@@ -36,6 +45,18 @@ const host::Library& library(std::string_view name) {
   auto library = host::Library::load(modulePath(name), error);
   if (!library) throw std::runtime_error(error);
   return *loaded.emplace(std::string(name), std::move(library)).first->second;
+}
+
+ModuleAnswer moduleProperties(const host::Library& library, int32_t index) {
+  const host::ModuleBuffer record(library, host::propertiesLayout(library.wordSize()).size);
+  ModuleAnswer answer;
+  answer.result = library.getModuleProperties(index, record.address());
+  answer.fields = host::readProperties(library, record.address());
+  const auto text = [&](host::Address address) { return address != 0 ? library.readText(address) : std::string(); };
+  answer.name = text(answer.fields.name);
+  answer.id = text(answer.fields.id);
+  answer.about = text(answer.fields.about);
+  return answer;
 }
 
 }  // namespace zol::testing

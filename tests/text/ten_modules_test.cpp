@@ -240,11 +240,11 @@ protected:
 };
 
 TEST_P(EachDeliverable, PropertiesNameTheModule) {
-  ModuleProperties properties{};
-  ASSERT_EQ(library().getModuleProperties()(0, &properties), 1);
-  EXPECT_STREQ(properties.name, GetParam().name);
-  EXPECT_STREQ(properties.id, GetParam().name);
-  EXPECT_EQ(properties.sdkVersion, 2230);
+  const testing::ModuleAnswer properties = testing::moduleProperties(library());
+  ASSERT_EQ(properties.result, 1);
+  EXPECT_EQ(properties.name, GetParam().name);
+  EXPECT_EQ(properties.id, GetParam().name);
+  EXPECT_EQ(properties.fields.sdkVersion, 2230);
 }
 
 TEST_P(EachDeliverable, AboutTextHasTitleCreditLinesAndParagraphs) {

@@ -1,0 +1,223 @@
+// A 32-bit Windows module (PE32, i386) on Linux: loaded into an emulated x86-32 machine of its own,
+// reached by the host through 32-bit addresses in that machine.
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "emulated_library.h"
+#include "emulation_error.h"
+#include "library.h"
+
+namespace zol::host {
+namespace {
+
+using emulation::CallingConvention;
+using emulation::EmulatedLibrary;
+using emulation::HostCall;
+
+// An address the host hands an emulated module: it has 32 bits, or the host made a mistake.
+uint32_t guest(Address address) {
+  if (address > 0xFFFFFFFFu) throw std::invalid_argument("the address " + std::to_string(address) + " is beyond 4 GiB");
+  return static_cast<uint32_t>(address);
+}
+
+// The module's results are 32-bit integers or 32-bit addresses; the host reads them as intptr_t.
+intptr_t result(uint32_t eax) { return static_cast<int32_t>(eax); }
+
+class HeapOfModule final : public ModuleHeap {
+public:
+  explicit HeapOfModule(emulation::GuestHeap& heap) : heap_(heap) {}
+  size_t liveBlocks() const override { return heap_.liveBlocks(); }
+  uint64_t liveBytes() const override { return heap_.liveBytes(); }
+  uint64_t allocationCount() const override { return heap_.allocationCount(); }
+  void failAllocation(uint64_t number) override { heap_.failAllocation(number); }
+
+private:
+  emulation::GuestHeap& heap_;
+};
+
+class EmulatedModule final : public Library {
+public:
+  EmulatedModule(std::string path, std::unique_ptr<EmulatedLibrary> module, uint32_t propertiesExport,
+                 uint32_t makeModuleExport)
+      : Library(std::move(path)),
+        module_(std::move(module)),
+        heap_(module_->heap()),
+        getModuleProperties_(propertiesExport),
+        makeModule_(makeModuleExport) {
+    emulation::Machine& machine = module_->machine();
+    callback_ = machine.addHostFunction("host callback", CallingConvention::Cdecl, 6, [this](HostCall& call) {
+      return guarded([&] {
+        return answer(call.argument(0), static_cast<int32_t>(call.argument(1)), static_cast<int32_t>(call.argument(2)),
+                      static_cast<int32_t>(call.argument(3)), call.argument(4), call.floatArgument(5));
+      });
+    });
+    countingCallback_ =
+        machine.addHostFunction("counting host callback", CallingConvention::Cdecl, 6, [this](HostCall&) {
+          ++counted_;
+          return 0u;
+        });
+  }
+  bool emulated() const override { return true; }
+  unsigned wordSize() const override { return 4; }
+  const void* space() const override { return this; }
+
+  int32_t getModuleProperties(int32_t index, Address properties) const override {
+    return static_cast<int32_t>(call(getModuleProperties_, {static_cast<uint32_t>(index), guest(properties)},
+                                     "getModuleProperties(" + std::to_string(index) + ")"));
+  }
+  Address makeModule(int32_t index, int32_t type, Address callback, Address hostData) const override {
+    return call(makeModule_,
+                {static_cast<uint32_t>(index), static_cast<uint32_t>(type), guest(callback), guest(hostData)},
+                "makeModule(" + std::to_string(index) + ", " + std::to_string(type) + ")");
+  }
+  Address hostCallback() const override { return callback_; }
+  Address countingCallback() const override { return countingCallback_; }
+  int64_t countedRequests() const override { return counted_; }
+  Address callbackAddress(Callback callback) const override {
+    ownCallback_ = std::move(callback);
+    if (ownCallbackTrap_ == 0) {
+      ownCallbackTrap_ =
+          module_->machine().addHostFunction("host callback", CallingConvention::Cdecl, 6, [this](HostCall& call) {
+            return guarded([&]() -> intptr_t {
+              if (!ownCallback_) return 0;
+              return ownCallback_(call.argument(0), static_cast<int32_t>(call.argument(1)),
+                                  static_cast<int32_t>(call.argument(2)), static_cast<int32_t>(call.argument(3)),
+                                  call.argument(4), call.floatArgument(5));
+            });
+          });
+    }
+    return ownCallbackTrap_;
+  }
+  Address routineAddress(std::function<void(Address)> routine) const override {
+    routine_ = std::move(routine);
+    if (routineTrap_ == 0) {
+      routineTrap_ = module_->machine().addHostFunction("routine", CallingConvention::Cdecl, 1, [this](HostCall& call) {
+        return guarded([&]() -> intptr_t {
+          if (routine_) routine_(call.argument(0));
+          return 0;
+        });
+      });
+    }
+    return routineTrap_;
+  }
+  intptr_t callDispatcher(Address dispatcher, Address record, int32_t opcode, int32_t index, int32_t value,
+                          Address pointer, float floatValue) const override {
+    return result(call(guest(dispatcher),
+                       {guest(record), static_cast<uint32_t>(opcode), static_cast<uint32_t>(index),
+                        static_cast<uint32_t>(value), guest(pointer), std::bit_cast<uint32_t>(floatValue)},
+                       "dispatcher opcode " + std::to_string(opcode) + " (index " + std::to_string(index) + ")"));
+  }
+  void callProcessRoutine(Address routine, Address object, int32_t offset, int32_t count) const override {
+    call(guest(routine), {guest(object), static_cast<uint32_t>(offset), static_cast<uint32_t>(count)},
+         "process routine");
+  }
+  void callEventRoutine(Address routine, Address object, Address event) const override {
+    call(guest(routine), {guest(object), guest(event)}, "event routine");
+  }
+
+  void read(Address from, void* out, size_t size) const override {
+    access([&] { module_->machine().read(guest(from), out, static_cast<uint32_t>(size)); });
+  }
+  void write(Address to, const void* data, size_t size) const override {
+    access([&] { module_->machine().write(guest(to), data, static_cast<uint32_t>(size)); });
+  }
+  std::string readText(Address text) const override {
+    return access([&] { return module_->machine().readText(guest(text)); });
+  }
+  Address allocate(size_t size) const override {
+    return module_->hostMemory().allocateZeroed(1, static_cast<uint32_t>(size));
+  }
+  void release(Address block) const override { module_->hostMemory().release(guest(block)); }
+  Address lendText(const std::string& text) const override {
+    const auto needed = static_cast<uint32_t>(text.size() + 1);
+    if (needed > lentCapacity_) {
+      module_->hostMemory().release(lent_);
+      lentCapacity_ = std::max<uint32_t>(needed, 256);
+      lent_ = module_->hostMemory().allocate(lentCapacity_);
+    }
+    module_->machine().writeText(lent_, text);
+    return lent_;
+  }
+  ModuleHeap* heap() const override { return &heap_; }
+
+private:
+  // What a host function of the module's answers. A fault of a nested call, or a bad address that the
+  // module passed, ends the module's call; anything else of the host's does not unwind into the
+  // module, as with a native one.
+  template <typename Answer>
+  static uint32_t guarded(Answer&& answer) {
+    try {
+      return static_cast<uint32_t>(answer());
+    } catch (const emulation::EmulationError&) {
+      throw;
+    } catch (const ModuleFault&) {
+      throw;
+    } catch (...) {
+      return 0;
+    }
+  }
+
+  // The module's faults reach the host as ModuleFault. Inside a call (a host function at work) a
+  // bad address stays a problem of that call, which names it.
+  template <typename Access>
+  auto access(Access&& work) const -> decltype(work()) {
+    try {
+      return work();
+    } catch (const emulation::GuestProblem& problem) {
+      if (module_->machine().callDepth() > 0) throw;
+      throw ModuleFault(name() + ": " + problem.what());
+    }
+  }
+
+  uint32_t call(uint32_t function, std::initializer_list<uint32_t> arguments, const std::string& description) const {
+    try {
+      return module_->call(function, arguments, description);
+    } catch (const emulation::EndlessLoop& fault) {
+      throw ModuleFault(fault.what(), true);
+    } catch (const emulation::GuestFault& fault) {
+      throw ModuleFault(fault.what());
+    }
+  }
+  const std::string& name() const { return module_->name(); }
+
+  std::unique_ptr<EmulatedLibrary> module_;
+  mutable HeapOfModule heap_;
+  uint32_t getModuleProperties_;
+  uint32_t makeModule_;
+  uint32_t callback_ = 0;
+  uint32_t countingCallback_ = 0;
+  int64_t counted_ = 0;
+  mutable Callback ownCallback_;
+  mutable uint32_t ownCallbackTrap_ = 0;
+  mutable std::function<void(Address)> routine_;
+  mutable uint32_t routineTrap_ = 0;
+  mutable uint32_t lent_ = 0;
+  mutable uint32_t lentCapacity_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Library> loadEmulatedLibrary(const std::string& path, std::string& error) {
+  try {
+    auto module = EmulatedLibrary::load(path);
+    const auto getModuleProperties = module->exportAddress("getModuleProperties");
+    const auto makeModule = module->exportAddress("makeModule");
+    if (!getModuleProperties || !makeModule) {
+      error = path + " is not a module: it does not export getModuleProperties and makeModule";
+      return nullptr;
+    }
+    return std::make_unique<EmulatedModule>(path, std::move(module), *getModuleProperties, *makeModule);
+  } catch (const emulation::EmulationError& failure) {
+    // The emulator names the file by its name; the user gave the path.
+    std::string reason = failure.what();
+    const std::string name = path.substr(path.find_last_of('/') + 1) + ": ";
+    if (reason.starts_with(name)) reason.erase(0, name.size());
+    error = "cannot load " + path + ": " + reason;
+    return nullptr;
+  }
+}
+
+}  // namespace zol::host

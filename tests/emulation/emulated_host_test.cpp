@@ -1,0 +1,166 @@
+// The stand-in host with emulated 32-bit modules: a module that faults or loops ends the call with
+// an error that names it and the call, and the host, its other modules and the module itself go on.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "library.h"
+#include "pe_builder.h"
+#include "pin_values.h"
+
+namespace zol {
+namespace {
+
+using ::testing::HasSubstr;
+using zol::testing::PeBuilder;
+
+// What the host's loader says of 32-bit Windows files that it cannot run: no library, and the
+// emulator's reason with the file's name, as for a native library that does not load.
+struct UnloadableFile {
+  const char* description;
+  std::function<PeBuilder()> module;
+  size_t keptBytes;  // 0: the whole file
+  const char* expected;
+};
+
+PeBuilder withExports() {
+  PeBuilder module;
+  const uint32_t returnZero = module.code({0x31, 0xC0, 0xC3});  // xor eax, eax; ret
+  module.exportFunction("getModuleProperties", returnZero);
+  module.exportFunction("makeModule", returnZero);
+  return module;
+}
+
+const UnloadableFile unloadableFiles[] = {
+    {"a 64-bit (PE32+) module",
+     [] {
+       PeBuilder module = withExports();
+       module.machine = 0x8664;
+       module.optionalMagic = 0x020B;
+       return module;
+     },
+     0, "a 64-bit (PE32+) module"},
+    {"a truncated module", withExports, 0x300, "truncated (768 bytes)"},
+    {"a module with an import the emulator lacks",
+     [] {
+       PeBuilder module = withExports();
+       module.import("KERNEL32.dll", "CreateFileA");
+       return module;
+     },
+     0, "imports what the emulator does not provide: KERNEL32.dll!CreateFileA"},
+    {"a DLL without the module exports", [] { return PeBuilder(); }, 0,
+     "is not a module: it does not export getModuleProperties and makeModule"},
+};
+
+TEST(EmulatedLibraryLoad, FilesThatCannotRunAreRefusedWithTheReasonAndTheFileName) {
+  for (const UnloadableFile& file : unloadableFiles) {
+    std::vector<uint8_t> bytes = file.module().build();
+    if (file.keptBytes != 0) bytes.resize(file.keptBytes);
+    const std::string path = zol::testing::writeTemporaryFile("unloadable.sem", bytes);
+    std::string error;
+    EXPECT_EQ(host::Library::load(path, error), nullptr) << file.description;
+    EXPECT_THAT(error, HasSubstr(path)) << file.description;
+    EXPECT_THAT(error, HasSubstr(file.expected)) << file.description;
+  }
+}
+
+TEST(EmulatedLibraryLoad, AGoodModuleIsEmulatedWithFourByteAddresses) {
+  const std::string path = zol::testing::writeTemporaryFile("good.sem", withExports().build());
+  std::string error;
+  const auto library = host::Library::load(path, error);
+  ASSERT_NE(library, nullptr) << error;
+  EXPECT_TRUE(library->emulated());
+  EXPECT_EQ(library->wordSize(), 4u);
+  EXPECT_EQ(library->getModuleProperties(0, 0), 0);
+}
+
+class EmulatedHost : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* folder = std::getenv("ZOL_MODULE_DIRECTORY");
+    if (folder == nullptr) GTEST_SKIP() << "ZOL_MODULE_DIRECTORY names no folder of 32-bit modules";
+    misbehaving_ = load(std::string(folder) + "/zol_misbehaving.sem");
+    converter_ = load(std::string(folder) + "/zol_gf2gi.sem");
+  }
+  static std::unique_ptr<host::Library> load(const std::string& path) {
+    std::string error;
+    auto library = host::Library::load(path, error);
+    if (!library) throw std::runtime_error(error);
+    return library;
+  }
+
+  std::unique_ptr<host::Library> misbehaving_;
+  std::unique_ptr<host::Library> converter_;
+};
+
+TEST_F(EmulatedHost, ModulesAreEmulatedWithFourByteAddresses) {
+  EXPECT_TRUE(misbehaving_->emulated());
+  EXPECT_EQ(misbehaving_->wordSize(), 4u);
+  EXPECT_EQ(misbehaving_->moduleName(), "ZOL GuiText2GuiInt");
+}
+
+TEST_F(EmulatedHost, AModuleThatFaultsOrLoopsEndsTheCallAndTheHostGoesOn) {
+  host::Host host;
+  host::Module& faulty = host.add(*misbehaving_);
+  host::Module& converter = host.add(*converter_);
+  host.takeWrites();
+
+  // A text longer than 50,000 bytes makes the module write through a null pointer.
+  try {
+    faulty.setText(1, std::string(60000, 'x'));
+    FAIL() << "the module's fault did not end the call";
+  } catch (const host::ModuleFault& fault) {
+    EXPECT_FALSE(fault.endlessLoop());
+    EXPECT_THAT(fault.what(),
+                HasSubstr("zol_misbehaving.sem: dispatcher opcode 7 (index 1): write to unmapped memory"));
+  }
+  EXPECT_EQ(host.depth(), 0);
+
+  // A wired list of 50,000 characters makes it spin: the call runs out of its budget.
+  try {
+    faulty.connectList(1, std::string(50000, 'a'));
+    FAIL() << "the endless loop did not end the call";
+  } catch (const host::ModuleFault& fault) {
+    EXPECT_TRUE(fault.endlessLoop());
+    EXPECT_THAT(fault.what(), HasSubstr("zol_misbehaving.sem: dispatcher opcode 11 (index 1): ran more than"));
+  }
+  EXPECT_EQ(host.depth(), 0);
+
+  // The host and the other module work on, and the faulty one can still be called and closed.
+  host.takeWrites();
+  converter.setFloat(1, 2.5f);
+  EXPECT_FALSE(converter.takeWrites().empty());
+  faulty.setText(1, "abc");
+  faulty.close();
+  converter.close();
+  EXPECT_TRUE(host.faults().empty());
+}
+
+TEST_F(EmulatedHost, ClosingEveryObjectGivesTheHeapBackExceptWhatTheModuleLeaks) {
+  const host::ModuleHeap& heap = *converter_->heap();
+  const size_t blocks = heap.liveBlocks();
+  const uint64_t bytes = heap.liveBytes();
+  {
+    host::Host host;
+    for (int i = 0; i < 5; ++i) host.add(*converter_).setFloat(1, static_cast<float>(i));
+    host.createAudio(*converter_).dispatch(code(AudioOpcode::Open));
+  }
+  EXPECT_EQ(heap.liveBlocks(), blocks);
+  EXPECT_EQ(heap.liveBytes(), bytes);
+
+  const host::ModuleHeap& leaky = *misbehaving_->heap();
+  const size_t leakyBlocks = leaky.liveBlocks();
+  {
+    host::Host host;
+    host.add(*misbehaving_).close();
+  }
+  EXPECT_EQ(leaky.liveBlocks(), leakyBlocks + 1);  // every open keeps 256 bytes that no one frees
+}
+
+}  // namespace
+}  // namespace zol

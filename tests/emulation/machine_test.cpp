@@ -1,0 +1,210 @@
+// Calls into the guest and back: the stack the host calls on, host functions that call into the
+// guest again, and faults that end a call with a clear error while the machine stays usable.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "emulated_library.h"
+#include "emulation_error.h"
+#include "pe_builder.h"
+
+namespace zol::emulation {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using zol::testing::PeBuilder;
+
+// A module with one export for each way a call can go right or wrong.
+class ProbeModule {
+public:
+  ProbeModule() {
+    exportCode("answer", {0xB8, 42, 0, 0, 0, 0xC3});             // mov eax, 42
+    exportCode("stackAtEntry", {0x89, 0xE0, 0xC3});              // mov eax, esp
+    exportCode("addOne", {0x8B, 0x44, 0x24, 0x04, 0x40, 0xC3});  // mov eax, [esp+4]; inc eax
+    // Breaks the convention on purpose: clobbers every register that a callee must keep.
+    module_.exportFunction("addOneRudely", module_.code({0xBB, 1, 0, 0, 0}));  // mov ebx, 1
+    module_.code({0xBE, 2, 0, 0, 0});                                          // mov esi, 2
+    module_.code({0xBF, 3, 0, 0, 0});                                          // mov edi, 3
+    module_.code({0xBD, 4, 0, 0, 0});                                          // mov ebp, 4
+    module_.code({0x8B, 0x44, 0x24, 0x04, 0x40, 0xC3});                        // mov eax, [esp+4]; inc eax
+    // callWithKeptRegisters(function, value): sets ebx, esi, edi and ebp, calls function(value),
+    // and returns its result if the four registers came back unchanged, 0xBAD if not.
+    module_.exportFunction("callWithKeptRegisters", module_.code({0x53, 0x56, 0x57, 0x55}));  // push ebx, esi, edi, ebp
+    module_.code({0xBB, 0x0B, 0x0B, 0, 0});                                                   // mov ebx, 0xB0B
+    module_.code({0xBE, 0x51, 0x51, 0, 0});                                                   // mov esi, 0x5151
+    module_.code({0xBF, 0xD1, 0xD1, 0, 0});                                                   // mov edi, 0xD1D1
+    module_.code({0xBD, 0xB9, 0xB9, 0, 0});                                                   // mov ebp, 0xB9B9
+    module_.code({0xFF, 0x74, 0x24, 0x18});                                  // push dword [esp+24]: value
+    module_.code({0xFF, 0x54, 0x24, 0x18});                                  // call dword [esp+24]: function
+    module_.code({0x83, 0xC4, 0x04});                                        // add esp, 4
+    module_.code({0x81, 0xEB, 0x0B, 0x0B, 0, 0});                            // sub ebx, 0xB0B
+    module_.code({0x81, 0xEE, 0x51, 0x51, 0, 0});                            // sub esi, 0x5151
+    module_.code({0x81, 0xEF, 0xD1, 0xD1, 0, 0});                            // sub edi, 0xD1D1
+    module_.code({0x81, 0xED, 0xB9, 0xB9, 0, 0});                            // sub ebp, 0xB9B9
+    module_.code({0x09, 0xF3, 0x09, 0xFB});                                  // or ebx, esi; or ebx, edi
+    module_.code({0x09, 0xEB});                                              // or ebx, ebp
+    module_.code({0x74, 0x05});                                              // jz +5
+    module_.code({0xB8, 0xAD, 0x0B, 0, 0});                                  // mov eax, 0xBAD
+    module_.code({0x5D, 0x5F, 0x5E, 0x5B, 0xC3});                            // pop ebp, edi, esi, ebx; ret
+    exportCode("writeNull", {0xC7, 0x05, 0x10, 0, 0, 0, 1, 0, 0, 0, 0xC3});  // mov dword [0x10], 1
+    exportCode("readUnmapped", {0xA1, 0x00, 0x00, 0x00, 0x50, 0xC3});        // mov eax, [0x50000000]
+    exportCode("jumpNowhere", {0xB8, 0x00, 0x00, 0xAD, 0x0B, 0xFF, 0xE0});   // mov eax, 0x0BAD0000; jmp eax
+    exportCode("loopForever", {0xEB, 0xFE});                                 // jmp $
+    exportCode("breakpoint", {0xCC});
+    exportCode("invalidInstruction", {0x0F, 0x0B});                        // ud2
+    exportCode("divideByZero", {0x31, 0xC9, 0xF7, 0xF1, 0xC3});            // xor ecx, ecx; div ecx
+    exportCode("recurseForever", {0xE8, 0xFB, 0xFF, 0xFF, 0xFF});          // call $
+    exportCode("popsItsArguments", {0xB8, 1, 0, 0, 0, 0xC2, 0x08, 0x00});  // mov eax, 1; ret 8
+    const uint32_t abortSlot = module_.import("msvcrt.dll", "abort");
+    module_.exportFunction("callAbort", module_.here());
+    module_.callImport(abortSlot);
+    module_.code({0xC3});
+    const uint32_t freeSlot = module_.import("msvcrt.dll", "free");
+    module_.exportFunction("freeAStrangeAddress", module_.code({0x68, 0x34, 0x12, 0, 0}));  // push 0x1234
+    module_.callImport(freeSlot);
+    module_.code({0x83, 0xC4, 0x04, 0xC3});                        // add esp, 4
+    module_.exportFunction("writeOwnCode", module_.code({0xA3}));  // mov [text], eax
+    module_.absolute(PeBuilder::textStart);
+    module_.code({0xC3});
+    // setAndGetLastError(): SetLastError(1234) and GetLastError() through the imports, returning
+    // the error plus how far the stack pointer moved across both calls (0 when they pop correctly).
+    const uint32_t setLastError = module_.import("KERNEL32.dll", "SetLastError");
+    const uint32_t getLastError = module_.import("KERNEL32.dll", "GetLastError");
+    module_.exportFunction("setAndGetLastError", module_.code({0x56, 0x89, 0xE6, 0x68, 0xD2, 0x04, 0, 0}));
+    module_.callImport(setLastError);  // push esi; mov esi, esp; push 1234; call SetLastError
+    module_.callImport(getLastError);
+    module_.code({0x89, 0xF1, 0x29, 0xE1, 0x01, 0xC8, 0x89, 0xF4, 0x5E, 0xC3});  // eax += esi - esp; mov esp, esi
+  }
+
+  std::unique_ptr<EmulatedLibrary> load(uint64_t blockBudget = 1'000'000) const {
+    LoadOptions options;
+    options.blockBudget = blockBudget;
+    return EmulatedLibrary::load(zol::testing::writeTemporaryFile("probe.dll", module_.build()), options);
+  }
+
+private:
+  void exportCode(const std::string& name, std::initializer_list<uint8_t> bytes) {
+    module_.exportFunction(name, module_.code(bytes));
+  }
+  PeBuilder module_;
+};
+
+uint32_t call(EmulatedLibrary& library, const std::string& name, std::initializer_list<uint32_t> arguments = {}) {
+  return library.call(*library.exportAddress(name), arguments, name);
+}
+
+TEST(MachineTest, CallsPassArgumentsAndReturnEax) {
+  auto library = ProbeModule().load();
+  EXPECT_EQ(call(*library, "answer"), 42u);
+  EXPECT_EQ(call(*library, "addOne", {41}), 42u);
+  EXPECT_EQ(call(*library, "addOne", {0xFFFFFFFF}), 0u);
+}
+
+TEST(MachineTest, TheStackIsFourByteButNotSixteenByteAlignedAtEveryCall) {
+  auto library = ProbeModule().load();
+  Machine& machine = library->machine();
+  const uint32_t stackAtEntry = *library->exportAddress("stackAtEntry");
+  // A callback that calls the guest from inside a call: the nested call is misaligned the same way.
+  uint32_t nestedStack = 0;
+  const uint32_t callback = machine.addHostFunction("callback", CallingConvention::Cdecl, 1, [&](HostCall&) {
+    nestedStack = library->call(stackAtEntry, {}, "nested stackAtEntry");
+    return 0u;
+  });
+  const uint32_t top = library->call(stackAtEntry, {1, 2, 3}, "stackAtEntry");
+  call(*library, "callWithKeptRegisters", {callback, 0});
+  for (const uint32_t stack : {top, nestedStack}) {
+    // At the call instruction (above the return address) the pointer is 4 above a 16-byte boundary.
+    EXPECT_EQ((stack + 4) % 16, Machine::stackMisalignment) << std::hex << stack;
+    EXPECT_GE(stack, Machine::stackBottom);
+    EXPECT_LT(stack, Machine::stackTop);
+  }
+  EXPECT_LT(nestedStack, top);
+}
+
+TEST(MachineTest, AHostFunctionCanCallIntoTheGuestAndTheCallerContinuesWithItsRegisters) {
+  auto library = ProbeModule().load();
+  const uint32_t addOneRudely = *library->exportAddress("addOneRudely");
+  const uint32_t callback =
+      library->machine().addHostFunction("callback", CallingConvention::Cdecl, 1, [&](HostCall& host) {
+        // Two nested calls in turn, each clobbering the registers the caller keeps in them.
+        return library->call(addOneRudely, {host.argument(0)}, "first nested call") +
+               library->call(addOneRudely, {host.argument(0)}, "second nested call");
+      });
+  EXPECT_EQ(call(*library, "callWithKeptRegisters", {callback, 20}), 42u);
+  EXPECT_EQ(library->machine().callDepth(), 0);
+}
+
+TEST(MachineTest, StdcallImportsPopTheirArguments) {
+  auto library = ProbeModule().load();
+  EXPECT_EQ(call(*library, "setAndGetLastError"), 1234u);
+}
+
+struct Fault {
+  const char* function;
+  const char* expected;
+};
+
+const Fault faults[] = {
+    {"writeNull",
+     "writeNull: write to unmapped memory at 0x00000010 (a null pointer) by the instruction at probe.dll+0x"},
+    {"readUnmapped", "readUnmapped: read of unmapped memory at 0x50000000 by the instruction at probe.dll+0x"},
+    {"jumpNowhere", "jumpNowhere: jump to unmapped address 0x0BAD0000"},
+    {"writeOwnCode", "writeOwnCode: write to read-only memory at probe.dll+0x1000"},
+    {"loopForever", "loopForever: ran more than 1000000 basic blocks without returning, an endless loop"},
+    {"breakpoint", "breakpoint: CPU exception 3 (breakpoint)"},
+    {"invalidInstruction", "invalidInstruction: invalid instruction at probe.dll+0x"},
+    {"divideByZero", "divideByZero: CPU exception 0 (divide error)"},
+    {"recurseForever", "(stack overflow)"},
+    {"popsItsArguments", "popsItsArguments: returned with the stack pointer 8 bytes above where it belongs"},
+    {"callAbort", "callAbort: abort: the module called abort"},
+    {"freeAStrangeAddress", "freeAStrangeAddress: free: 0x00001234 is no block of the heap"},
+};
+
+class FaultTest : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(FaultTest, EndsTheCallWithAnErrorThatNamesModuleAndCallAndTheMachineStaysUsable) {
+  const Fault& fault = GetParam();
+  auto library = ProbeModule().load();
+  try {
+    call(*library, fault.function, {1, 2});
+    FAIL() << fault.function << " returned";
+  } catch (const GuestFault& error) {
+    EXPECT_THAT(error.what(), StartsWith("probe.dll: "));
+    EXPECT_THAT(error.what(), HasSubstr(fault.expected));
+  }
+  EXPECT_EQ(library->machine().callDepth(), 0);
+  EXPECT_EQ(call(*library, "answer"), 42u);
+  EXPECT_EQ(call(*library, "addOne", {7}), 8u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, FaultTest, ::testing::ValuesIn(faults));
+
+TEST(MachineTest, AFaultInANestedCallEndsTheOuterCallAndNamesBoth) {
+  auto library = ProbeModule().load();
+  const uint32_t writeNull = *library->exportAddress("writeNull");
+  const uint32_t callback = library->machine().addHostFunction(
+      "callback", CallingConvention::Cdecl, 1, [&](HostCall&) { return library->call(writeNull, {}, "inner call"); });
+  try {
+    call(*library, "callWithKeptRegisters", {callback, 0});
+    FAIL() << "the fault did not end the call";
+  } catch (const GuestFault& error) {
+    EXPECT_THAT(error.what(), HasSubstr("probe.dll: callWithKeptRegisters > inner call: write to unmapped memory"));
+  }
+  EXPECT_EQ(library->machine().callDepth(), 0);
+  EXPECT_EQ(call(*library, "callWithKeptRegisters", {*library->exportAddress("addOne"), 41}), 42u);
+}
+
+TEST(MachineTest, TheBudgetCountsTheOutermostCallWithItsNestedCalls) {
+  auto library = ProbeModule().load(1000);
+  const uint32_t loopForever = *library->exportAddress("loopForever");
+  const uint32_t callback = library->machine().addHostFunction(
+      "callback", CallingConvention::Cdecl, 1, [&](HostCall&) { return library->call(loopForever, {}, "inner loop"); });
+  EXPECT_THROW(call(*library, "callWithKeptRegisters", {callback, 0}), GuestFault);
+  // Each new outermost call starts with the whole budget.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(call(*library, "answer"), 42u);
+}
+
+}  // namespace
+}  // namespace zol::emulation
