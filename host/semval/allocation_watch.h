@@ -1,10 +1,13 @@
 // The modules' allocations, as the program that loads them sees them: counted, the k-th one made to
 // fail, and those still held when every module has closed. Natively the program's own replacement
-// of operator new does this (a module on Linux takes operator new from the process); where nothing
-// can see the modules' allocations (Windows modules carry their own C runtime) there is no watch.
+// of operator new does this (a module on Linux takes operator new from the process); for a module
+// that runs in the host's emulator, the emulated heap it allocates from. Where nothing can see the
+// modules' allocations (Windows modules under Wine carry their own C runtime) there is no watch.
 #pragma once
 
 #include <cstdint>
+
+#include "library.h"
 
 namespace zol::semval {
 
@@ -30,5 +33,31 @@ public:
 // The program's watch, or null when it has none.
 AllocationWatch* allocationWatch();
 void useAllocationWatch(AllocationWatch* watch);
+
+// A watch on the heap of one library's modules, where the host sees it (an emulated module). Only
+// the modules allocate from it, so every request counts; leaks are the live blocks and bytes beyond
+// those held when the watch began.
+class ModuleHeapWatch final : public AllocationWatch {
+public:
+  explicit ModuleHeapWatch(host::ModuleHeap& heap) : heap_(heap) {}
+  ~ModuleHeapWatch() override { heap_.failAllocation(0); }
+  ModuleHeapWatch(const ModuleHeapWatch&) = delete;
+  ModuleHeapWatch& operator=(const ModuleHeapWatch&) = delete;
+
+  void begin(uint64_t failAt) override;
+  void stopFailing() override;
+  AllocationTally tally() const override;
+  AllocationTally end() override;
+
+private:
+  bool struck() const;
+
+  host::ModuleHeap& heap_;
+  uint64_t countAtBegin_ = 0;
+  uint64_t blocksAtBegin_ = 0;
+  uint64_t bytesAtBegin_ = 0;
+  uint64_t failAt_ = 0;         // counted from begin; 0 for none
+  bool failedEarlier_ = false;  // the chosen allocation failed before failing stopped
+};
 
 }  // namespace zol::semval

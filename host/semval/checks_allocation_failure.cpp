@@ -23,7 +23,7 @@ FaultPoint allocationPoint(uint64_t allocation, uint64_t of) {
 CheckResult checkAllocationFailure(const std::string& path, const Settings& settings) {
   CheckRun run(path, settings);
   if (!run.loaded()) return run.result;
-  if (allocationWatch() == nullptr) {
+  if (allocationWatch() == nullptr && run.library().heap() == nullptr) {
     run.result.outcome = Outcome::Skipped;
     run.result.details = "this build cannot see the modules' allocations (Windows modules carry their own C runtime)";
     return run.result;

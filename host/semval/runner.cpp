@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -380,7 +381,10 @@ Trace ScenarioRunner::run(const Scenario& scenario) const {
 
 void ScenarioRunner::runOnce(const Scenario& scenario, Trace& trace,
                              const std::vector<host::SavedPin>* faultFreePins) const {
-  AllocationWatch* watch = allocationWatch();
+  // An emulated module allocates from a heap of its own, which the process's watch does not see.
+  std::optional<ModuleHeapWatch> heapWatch;
+  if (host::ModuleHeap* heap = library_.heap()) heapWatch.emplace(*heap);
+  AllocationWatch* watch = heapWatch ? &*heapWatch : allocationWatch();
   const Fault& fault = scenario.fault;
   trace.allocationsWatched = watch != nullptr;
   trace.writes.resize(scenario.events.size() + 1);
