@@ -330,6 +330,12 @@ uint32_t vfprintf(GuestRuntime& runtime, HostCall& call) {
   return runtime.writeStream(call.argument(0), text) ? static_cast<uint32_t>(text.size()) : 0xFFFFFFFF;
 }
 
+// The runtime's start-up locale is "C": only the ASCII letters change case.
+uint32_t toupper(GuestRuntime&, HostCall& call) {
+  const uint32_t character = call.argument(0);
+  return character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character;
+}
+
 constexpr CallingConvention cdeclConvention = CallingConvention::Cdecl;
 
 // _iob, the array of streams, is data: GuestRuntime::resolve binds it to the streams themselves.
@@ -344,7 +350,7 @@ constexpr RuntimeFunction functions[] = {
     {"memmove", cdeclConvention, 3, memcpy},      {"memset", cdeclConvention, 3, memset},
     {"realloc", cdeclConvention, 2, realloc},     {"strcmp", cdeclConvention, 2, strcmp},
     {"strlen", cdeclConvention, 1, strlen},       {"strncmp", cdeclConvention, 3, strncmp},
-    {"vfprintf", cdeclConvention, 3, vfprintf},
+    {"toupper", cdeclConvention, 1, toupper},     {"vfprintf", cdeclConvention, 3, vfprintf},
 };
 
 }  // namespace

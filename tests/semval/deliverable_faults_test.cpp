@@ -16,6 +16,7 @@
 
 #if !defined(_WIN32)
 #include "allocation_replacement.h"
+#include "allocation_watch.h"
 #endif
 
 namespace zol {
@@ -83,7 +84,10 @@ struct OpenOutcome {
 
 OpenOutcome openThenChangeLeft(const host::Library& library, const std::vector<host::SavedPin>* saved,
                                uint64_t failAt) {
-  semval::AllocationWatch& watch = semval::replacedAllocationWatch();
+  // An emulated module allocates from a heap of its own, which the process's watch does not see.
+  std::optional<semval::ModuleHeapWatch> heapWatch;
+  if (host::ModuleHeap* heap = library.heap()) heapWatch.emplace(*heap);
+  semval::AllocationWatch& watch = heapWatch ? *heapWatch : semval::replacedAllocationWatch();
   host::Host host;
   OpenOutcome outcome;
   watch.begin(failAt);

@@ -305,18 +305,24 @@ const char* const withAllocationWatch = "skipped";
 const char* const withAllocationWatch = "failed";
 #endif
 
-// How reading through a null address ends: natively with the signal, under the sanitizers with their report.
+// How reading through a null address ends: natively with the signal, under the sanitizers with their
+// report, and for a module the host runs in its emulator with the emulator's report.
 #if defined(__SANITIZE_ADDRESS__)
-const char* const nullTextCrash = "null pointer";
+const char* const nativeNullTextCrash = "null pointer";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-const char* const nullTextCrash = "null pointer";
+const char* const nativeNullTextCrash = "null pointer";
 #else
-const char* const nullTextCrash = "SIGSEGV";
+const char* const nativeNullTextCrash = "SIGSEGV";
 #endif
 #else
-const char* const nullTextCrash = "SIGSEGV";
+const char* const nativeNullTextCrash = "SIGSEGV";
 #endif
+
+// Whether the modules under test run in the host's emulator, which sees their own heap.
+bool modulesEmulated() { return zol::testing::library("zol_gf2gi").heap() != nullptr; }
+
+const char* nullTextCrash() { return modulesEmulated() ? "null pointer" : nativeNullTextCrash; }
 
 TEST(SemvalProgram, FaultChecksCatchTheModuleThatBreaksTheirRule) {
   struct Case {
@@ -328,7 +334,7 @@ TEST(SemvalProgram, FaultChecksCatchTheModuleThatBreaksTheirRule) {
   const std::vector<Case> cases = {
       {"zol_half_built", "allocation-failure", withAllocationWatch, {"half-built state", "allocation "}},
       {"zol_half_built", "failing-host-requests", "passed", {}},
-      {"zol_null_text", "failing-host-requests", "crashed", {"GetText #", "answered", nullTextCrash}},
+      {"zol_null_text", "failing-host-requests", "crashed", {"GetText #", "answered", nullTextCrash()}},
       {"zol_leaky", "allocation-failure", withAllocationWatch, {"left allocated", "allocation "}},
       {"zol_leaky", "failing-host-requests", "passed", {}},
   };
@@ -407,7 +413,11 @@ TEST(SemvalProgram, RepeatsACrashAsItsScenarioStarted) {
   const Verdict& verdict = verdicts.at("open-writes");
   EXPECT_EQ(verdict.result, "crashed") << verdict.details;
   EXPECT_NE(verdict.sequence.find("0. a module is restored"), std::string::npos) << verdict.sequence;
-  EXPECT_NE(verdict.sequence.find("reports pin 0 changed"), std::string::npos) << verdict.sequence;
+  // Natively the crash takes its process down and is shown as it ran; under emulation the host
+  // survives it and shortens the sequence, which may leave the host's own report of a value it set.
+  const bool reportsPinZero = verdict.sequence.find("reports pin 0 changed") != std::string::npos ||
+                              (modulesEmulated() && verdict.sequence.find("pin 0 <- ") != std::string::npos);
+  EXPECT_TRUE(reportsPinZero) << verdict.sequence;
   EXPECT_EQ(fileText(json).find("did not crash again"), std::string::npos);
 }
 
