@@ -279,7 +279,16 @@ TEST(SemvalProgram, PassesAWellBehavedDeliverable) {
                                    "--strictness", strictness, "--json", json});
   const auto verdicts = readVerdicts(json);
   EXPECT_EQ(verdicts.size(), checkCatalogue().size());
-  for (const auto& [check, verdict] : verdicts) EXPECT_EQ(verdict.result, "passed") << check << ": " << verdict.details;
+  for (const auto& [check, verdict] : verdicts) {
+#if defined(_WIN32)
+    // No watch reaches Windows modules, which carry their own C runtime.
+    if (check == "allocation-failure") {
+      EXPECT_EQ(verdict.result, "skipped") << verdict.details;
+      continue;
+    }
+#endif
+    EXPECT_EQ(verdict.result, "passed") << check << ": " << verdict.details;
+  }
   EXPECT_EQ(exitCode, 0);
 }
 
@@ -305,9 +314,12 @@ const char* const withAllocationWatch = "skipped";
 const char* const withAllocationWatch = "failed";
 #endif
 
-// How reading through a null address ends: natively with the signal, under the sanitizers with their
-// report, and for a module the host runs in its emulator with the emulator's report.
-#if defined(__SANITIZE_ADDRESS__)
+// How reading through a null address ends: natively with the signal (on Windows the exception),
+// under the sanitizers with their report, and for a module the host runs in its emulator with the
+// emulator's report.
+#if defined(_WIN32)
+const char* const nativeNullTextCrash = "access violation";
+#elif defined(__SANITIZE_ADDRESS__)
 const char* const nativeNullTextCrash = "null pointer";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -352,7 +364,9 @@ TEST(SemvalProgram, FaultChecksCatchTheModuleThatBreaksTheirRule) {
     for (const char* words : test.detailWords) {
       EXPECT_NE(verdict.details.find(words), std::string::npos) << test.module << ": " << verdict.details;
     }
-    for (const std::string& words : {module, std::string("scenario "), std::string("seed 7")}) {
+    // The module by its file name: the path is written as the platform writes it.
+    const std::string moduleFile = std::string(test.module) + ".sem";
+    for (const std::string& words : {moduleFile, std::string("scenario "), std::string("seed 7")}) {
       EXPECT_NE(verdict.details.find(words), std::string::npos) << test.module << ": " << verdict.details;
     }
     const std::string point = pointIn(verdict.details);
