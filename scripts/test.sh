@@ -11,6 +11,10 @@ scripts/setup.sh || exit 1
 source scripts/wine-env.sh
 
 jobs=${ZOL_JOBS:-$(nproc)}
+# semval draws its values and event sequences from a seed. The test command keeps one, so that a
+# run repeats; ZOL_SEMVAL_SEED=random (or any number) explores others, as a developer should.
+semval_seed=${ZOL_SEMVAL_SEED:-1}
+[[ $semval_seed == random ]] && semval_seed=$((RANDOM * 32768 + RANDOM))
 failed=()
 step() {  # step NAME COMMAND...: runs a step, remembers a failure, goes on
   local name=$1
@@ -39,8 +43,8 @@ step "native build" configure_and_build native
 step "native tests" run_ctest native
 # Allocation failure at every point and a failing host, on every deliverable (semval's own operator
 # new makes the modules' allocations fail natively).
-step "semval fault checks (native)" scripts/run-semval.sh build/native --check allocation-failure \
-  --check failing-host-requests
+step "semval fault checks (native)" scripts/run-semval.sh build/native --seed "$semval_seed" \
+  --check allocation-failure --check failing-host-requests
 step "Release build (-O3)" configure_and_build release
 step "Release tests" run_ctest release
 step "clang build" configure_and_build clang
@@ -48,7 +52,7 @@ step "clang tests" run_ctest clang
 step "sanitizer build" configure_and_build native-asan
 step "sanitizer tests" run_ctest native-asan
 if [[ -x scripts/run-semval.sh ]]; then
-  step "semval (sanitizers)" scripts/run-semval.sh build/native-asan
+  step "semval (sanitizers)" scripts/run-semval.sh build/native-asan --seed "$semval_seed"
 fi
 step "fuzz build" configure_and_build fuzz
 # The module fuzzer runs on each of the 23 deliverables: 8 s each keeps it near 3.5 minutes.
@@ -72,7 +76,8 @@ else
 fi
 step "Windows tests under Wine ($ZOL_WINDOWS_TEST_PRESET)" run_ctest "$ZOL_WINDOWS_TEST_PRESET"
 if [[ -x scripts/run-semval.sh ]]; then
-  step "semval (Windows, under Wine)" scripts/run-semval.sh "build/$ZOL_WINDOWS_TEST_PRESET" --strictness 1
+  step "semval (Windows, under Wine)" scripts/run-semval.sh "build/$ZOL_WINDOWS_TEST_PRESET" --strictness 1 \
+    --seed "$semval_seed"
 fi
 
 # What patch authors install, run on every machine: the i686 modules of build/win32 in the Linux
@@ -80,7 +85,7 @@ fi
 # byte for byte as docs/modules.md) and semval.
 step "i686 modules under emulation: module tests and reference" run_ctest i686
 if [[ -x scripts/run-semval.sh ]]; then
-  step "semval (i686 modules under emulation)" scripts/run-semval.sh build/native --modules build/win32/bin \
+  step "semval (i686 modules under emulation)" scripts/run-semval.sh build/native --modules build/win32/bin --seed "$semval_seed" \
     --strictness "${ZOL_EMULATED_SEMVAL_STRICTNESS:-2}"
 fi
 
