@@ -39,6 +39,7 @@ void ConverterModule::onOpen(bool restored) {
   unfinishedPins_ = 0;
   unfinishedConnections_ = 0;
   unfinishedDisconnections_ = 0;
+  conversionUnfinished_ = false;
   bool whole = true;
   if (!restored) {
     declarePins();
@@ -86,6 +87,16 @@ void ConverterModule::finishUnfinishedWork(int32_t changedPin) {
     });
     if (done) unfinishedPins_ &= ~pinBit(index);
   }
+  // A conversion that stopped left the two sides disagreeing: it is made now, with what the module
+  // read then. A change on either side is converted anew instead: its value is the user's latest word.
+  if (conversionUnfinished_ && !openUnfinished_ && unfinishedPins_ == 0) {
+    const bool sideChanges = changedPin == leftPin || changedPin == rightPin;
+    conversionUnfinished_ = !sideChanges && !convertedAndWritten();
+  }
+}
+
+bool ConverterModule::convertedAndWritten() {
+  return finished([this] { writeConversion(lastSide, convert(lastSide)); });
 }
 
 void ConverterModule::onPinConnected(int32_t pin) {
@@ -105,7 +116,8 @@ void ConverterModule::onPinChanged(GuiPin pin) {
   if (guard_) return;
   GuardScope scope(guard_);
   const int32_t index = pin.index();
-  if (openUnfinished_ || (unfinishedPins_ | unfinishedConnections_ | unfinishedDisconnections_) != 0) {
+  if (openUnfinished_ || conversionUnfinished_ ||
+      (unfinishedPins_ | unfinishedConnections_ | unfinishedDisconnections_) != 0) {
     finishUnfinishedWork(index);
   }
   if (index == passingModePin) {
@@ -125,7 +137,7 @@ void ConverterModule::onPinChanged(GuiPin pin) {
     return;
   }
   if (lastSide == Side::None) return;
-  writeConversion(lastSide, convert(lastSide));
+  conversionUnfinished_ = !convertedAndWritten();
 }
 
 void ConverterModule::readParameters() {

@@ -200,7 +200,8 @@ public:
   // the parameter (readParameter) is taken in, then (beforeConversion) the side that changed last is
   // converted and written as the passing mode prescribes.
   // When readParameter or beforeConversion stops on an exception nothing is converted; both run again
-  // for that pin at the next pin change, before it is taken in.
+  // for that pin at the next pin change, before it is taken in. A conversion that stops on an
+  // exception is made then too, unless that change is on either side.
   void onPinChanged(GuiPin pin) final;
   // A wire added to or taken from a pin: what the module does then (pinConnected, pinDisconnected).
   // When that stops on an exception it runs again at the next pin change, unless the pin's wire
@@ -295,6 +296,8 @@ private:
   void finishUnfinishedWork(int32_t changedPin);
   // Writes a conversion of the side that changed as the passing mode prescribes.
   void writeConversion(Side changed, const Conversion& conversion);
+  // Converts the side that changed last and writes it; false when the conversion stopped on an exception.
+  bool convertedAndWritten();
   std::string readListChoices(int32_t pin, bool* cut);
 
   std::span<const PinDeclaration> pins_;
@@ -309,6 +312,8 @@ private:
   uint64_t unfinishedPins_ = 0;
   uint64_t unfinishedConnections_ = 0;
   uint64_t unfinishedDisconnections_ = 0;
+  // The conversion of lastSide stopped on an exception before it was written.
+  bool conversionUnfinished_ = false;
   // While that work runs late: the pin whose change is about to be taken in; -1 otherwise.
   int32_t latePin_ = -1;
 };

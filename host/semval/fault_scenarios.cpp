@@ -153,7 +153,8 @@ private:
   // Every event after the one the fault struck writes what it writes in the run without the fault
   // (the event happened whole), in the run without that event (it did not happen at all) or in the run
   // where the host lost the event's writes (it happened, but the host holds other values since). One
-  // later event may also finish what the struck event left undone, beside its own writes.
+  // later event may also finish what the struck event left undone, beside what it writes in the run
+  // without the fault or in the run that lost the struck event's writes.
   std::optional<Finding> halfBuilt(int32_t struck, const Trace& trace) {
     const Trace* without = nullptr;
     const Trace* lost = nullptr;
@@ -182,7 +183,10 @@ private:
       if (actual == faultFree_.writes[event + 1]) continue;
       if (without != nullptr && !without->violation && actual == without->writes[event]) continue;
       if (lost != nullptr && !lost->violation && actual == lost->writes[event + 1]) continue;
-      if (!finished && finishesAlongside(actual, struckWrites, faultFree_.writes[event + 1])) {
+      const bool finishing =
+          finishesAlongside(actual, struckWrites, faultFree_.writes[event + 1]) ||
+          (lost != nullptr && !lost->violation && finishesAlongside(actual, struckWrites, lost->writes[event + 1]));
+      if (!finished && finishing) {
         finished = true;
         continue;
       }

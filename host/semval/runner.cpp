@@ -340,7 +340,17 @@ void loseWrites(host::Module& module, const Event& event, const std::vector<host
                         event.kind == EventKind::SetText || event.kind == EventKind::ConnectList ||
                         event.kind == EventKind::ChangeChoices || event.kind == EventKind::Disconnect;
   const auto pin = static_cast<size_t>(event.pin);
-  if (givesPin && pin < held.size() && pin < after.size()) held[pin] = after[pin];
+  if (givesPin && pin < held.size() && pin < after.size()) {
+    held[pin] = after[pin];
+    // The module may have written over the value the event gave (feedback): that write is lost too.
+    switch (event.kind) {
+      case EventKind::SetInt:
+      case EventKind::ConnectList: held[pin].bits = static_cast<uint32_t>(event.number); break;
+      case EventKind::SetFloat: held[pin].bits = event.bits; break;
+      case EventKind::SetText: held[pin].text = makeText(event.text); break;
+      default: break;
+    }
+  }
   module.overwritePins(held);
 }
 

@@ -134,6 +134,66 @@ TEST(AllocationFailingWhileOpening, LeavesEveryDeliverableConvertingAsAWholeOpen
     }
   }
 }
+
+// The two sides as the host holds them after the user gives one side a value in "L<->R w/FB" and then
+// turns a parameter off; failAt fails that allocation of the side's change (none for 0).
+struct SidesOutcome {
+  std::string sides;
+  bool failed = false;
+};
+
+SidesOutcome changeSideThenParameter(const host::Library& library, int32_t side, float value, int32_t parameter,
+                                     uint64_t failAt) {
+  std::optional<semval::ModuleHeapWatch> heapWatch;
+  if (host::ModuleHeap* heap = library.heap()) heapWatch.emplace(*heap);
+  semval::AllocationWatch& watch = heapWatch ? *heapWatch : semval::replacedAllocationWatch();
+  host::Host host;
+  host::Module& module = host.add(library);
+  module.setInt(0, 5);
+  SidesOutcome outcome;
+  watch.begin(failAt);
+  if (module.pin(side).dataType == code(PinDataType::Float)) {
+    module.setFloat(side, value);
+  } else {
+    module.setInt(side, static_cast<int32_t>(value));
+  }
+  outcome.failed = watch.end().failed;
+  module.setInt(parameter, 0);
+  const std::vector<host::SavedPin> pins = module.savePins();
+  for (const size_t pin : {size_t{leftPin}, size_t{rightPin}}) outcome.sides += std::to_string(pins.at(pin).bits) + "|";
+  module.close();
+  return outcome;
+}
+
+// A conversion that ran out of memory (a list's look-up index is built by its first look-up) used to
+// be dropped: the side kept the value the user gave it, unchecked, and the next parameter change
+// passed that value on as if it had been converted.
+TEST(AllocationFailingWhileConverting, TheConversionIsMadeAtTheNextParameterChange) {
+  struct Case {
+    const char* module;
+    int32_t side;
+    float value;
+    const char* parameter;
+  };
+  const std::vector<Case> cases = {
+      {"zol_gl2gl", rightPin, 2.0f, "Check For Valid Choice"},
+      {"zol_gl2gl", leftPin, 3.0f, "Check For Valid Choice"},
+      {"zol_gf2gl", leftPin, 10.0f, "Check For Valid Choice"},
+  };
+  for (const Case& test : cases) {
+    const host::Library& library = testing::library(test.module);
+    int32_t parameter = -1;
+    {
+      host::Host host;
+      parameter = host.add(library).findPin(test.parameter);
+    }
+    ASSERT_GE(parameter, 0) << test.module << " " << test.parameter;
+    const SidesOutcome whole = changeSideThenParameter(library, test.side, test.value, parameter, 0);
+    const SidesOutcome struck = changeSideThenParameter(library, test.side, test.value, parameter, 1);
+    ASSERT_TRUE(struck.failed) << test.module << ": the conversion allocates nothing to fail";
+    EXPECT_EQ(struck.sides, whole.sides) << test.module << " pin " << test.side << " <- " << test.value;
+  }
+}
 #endif
 
 // A host that answers every GetText with no text: null or -1.

@@ -388,6 +388,7 @@ TEST(SemvalProgram, DeliverablesPassThePointsThatShowedTheirFaults) {
     const char* check;
     const char* point;
     const char* fault;  // what the module did there
+    const char* seed = "1";
   };
   const std::vector<Case> cases = {
       {"zol_gf2gi", "allocation-failure", "1:2", "mute after an allocation failed while it opened"},
@@ -401,13 +402,18 @@ TEST(SemvalProgram, DeliverablesPassThePointsThatShowedTheirFaults) {
       {"zol_gl2gi", "failing-host-requests", "1:GetText#3=null", "overwrote List Choices with its default"},
       {"zol_gl2gb", "failing-host-requests", "3:GetText#2=null", "overwrote Value if TRUE"},
       {"zol_gt2gl", "failing-host-requests", "4:GetChoices#3=unterminated", "took an unterminated text for a list"},
+      {"zol_gl2gl", "allocation-failure", "7:19", "passed on a value whose conversion had failed", "3"},
+      {"zol_gf2gl", "allocation-failure", "7:11", "passed on a value whose conversion had failed", "250083521"},
+      // Sound, but once misjudged half-built: the struck event's writes lost, its list read late.
+      {"zol_gb2gl", "allocation-failure", "7:8", "converted the stale bool after a list read late", "18"},
+      {"zol_gl2gi", "allocation-failure", "7:40", "converted the unchecked int after a list read late", "45"},
   };
   for (const Case& test : cases) {
 #if defined(_WIN32)
     if (std::string(test.check) == "allocation-failure") continue;  // no watch reaches Windows modules
 #endif
     const std::string json = zol::testing::programDirectory() + "semval_" + test.module + "_fixed.json";
-    runProgram({semvalProgram(), zol::testing::modulePath(test.module), "--seed", "1", "--strictness", strictness,
+    runProgram({semvalProgram(), zol::testing::modulePath(test.module), "--seed", test.seed, "--strictness", strictness,
                 "--timeout", hangTimeout, "--check", test.check, "--point", test.point, "--json", json});
     const auto verdicts = readVerdicts(json);
     ASSERT_EQ(verdicts.count(test.check), 1u) << test.module << " " << test.point;
