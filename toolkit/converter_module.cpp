@@ -137,7 +137,11 @@ void ConverterModule::onPinChanged(GuiPin pin) {
     return;
   }
   if (lastSide == Side::None) return;
-  conversionUnfinished_ = !convertedAndWritten();
+  // Set until the conversion is written: when it stops on an exception, which the module's entry
+  // catches, the next change finds it unfinished. Two stores, where a try block here would cost more.
+  conversionUnfinished_ = true;
+  writeConversion(lastSide, convert(lastSide));
+  conversionUnfinished_ = false;
 }
 
 void ConverterModule::readParameters() {
