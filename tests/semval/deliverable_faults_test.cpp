@@ -71,6 +71,19 @@ std::string rightSide(const host::Module& module) {
   return std::to_string(pin.bits) + "|" + pin.text;
 }
 
+// The watch that sees a library's allocations. An emulated module allocates from a heap of its own,
+// which the process's replaced operator new does not see.
+class LibraryAllocationWatch {
+public:
+  explicit LibraryAllocationWatch(const host::Library& library) {
+    if (host::ModuleHeap* heap = library.heap()) heapWatch_.emplace(*heap);
+  }
+  semval::AllocationWatch& watch() { return heapWatch_ ? *heapWatch_ : semval::replacedAllocationWatch(); }
+
+private:
+  std::optional<semval::ModuleHeapWatch> heapWatch_;
+};
+
 // Opens a module (new, or restored from saved) with the failAt-th allocation of the module failing
 // (none for 0), then changes its left side with nothing failing; what the host then holds for the
 // right side, and how many allocations the open made.
@@ -84,10 +97,8 @@ struct OpenOutcome {
 
 OpenOutcome openThenChangeLeft(const host::Library& library, const std::vector<host::SavedPin>* saved,
                                uint64_t failAt) {
-  // An emulated module allocates from a heap of its own, which the process's watch does not see.
-  std::optional<semval::ModuleHeapWatch> heapWatch;
-  if (host::ModuleHeap* heap = library.heap()) heapWatch.emplace(*heap);
-  semval::AllocationWatch& watch = heapWatch ? *heapWatch : semval::replacedAllocationWatch();
+  LibraryAllocationWatch libraryWatch(library);
+  semval::AllocationWatch& watch = libraryWatch.watch();
   host::Host host;
   OpenOutcome outcome;
   watch.begin(failAt);
@@ -142,13 +153,13 @@ struct SidesOutcome {
   bool failed = false;
 };
 
-SidesOutcome changeSideThenParameter(const host::Library& library, int32_t side, float value, int32_t parameter,
+SidesOutcome changeSideThenParameter(const host::Library& library, int32_t side, float value, const char* parameterName,
                                      uint64_t failAt) {
-  std::optional<semval::ModuleHeapWatch> heapWatch;
-  if (host::ModuleHeap* heap = library.heap()) heapWatch.emplace(*heap);
-  semval::AllocationWatch& watch = heapWatch ? *heapWatch : semval::replacedAllocationWatch();
+  LibraryAllocationWatch libraryWatch(library);
+  semval::AllocationWatch& watch = libraryWatch.watch();
   host::Host host;
   host::Module& module = host.add(library);
+  const int32_t parameter = module.findPin(parameterName);
   module.setInt(0, 5);
   SidesOutcome outcome;
   watch.begin(failAt);
@@ -158,6 +169,7 @@ SidesOutcome changeSideThenParameter(const host::Library& library, int32_t side,
     module.setInt(side, static_cast<int32_t>(value));
   }
   outcome.failed = watch.end().failed;
+  if (parameter < 0) return outcome;  // no such pin: sides stays empty, which the caller reports
   module.setInt(parameter, 0);
   const std::vector<host::SavedPin> pins = module.savePins();
   for (const size_t pin : {size_t{leftPin}, size_t{rightPin}}) outcome.sides += std::to_string(pins.at(pin).bits) + "|";
@@ -182,14 +194,9 @@ TEST(AllocationFailingWhileConverting, TheConversionIsMadeAtTheNextParameterChan
   };
   for (const Case& test : cases) {
     const host::Library& library = testing::library(test.module);
-    int32_t parameter = -1;
-    {
-      host::Host host;
-      parameter = host.add(library).findPin(test.parameter);
-    }
-    ASSERT_GE(parameter, 0) << test.module << " " << test.parameter;
-    const SidesOutcome whole = changeSideThenParameter(library, test.side, test.value, parameter, 0);
-    const SidesOutcome struck = changeSideThenParameter(library, test.side, test.value, parameter, 1);
+    const SidesOutcome whole = changeSideThenParameter(library, test.side, test.value, test.parameter, 0);
+    ASSERT_FALSE(whole.sides.empty()) << test.module << " has no pin " << test.parameter;
+    const SidesOutcome struck = changeSideThenParameter(library, test.side, test.value, test.parameter, 1);
     ASSERT_TRUE(struck.failed) << test.module << ": the conversion allocates nothing to fail";
     EXPECT_EQ(struck.sides, whole.sides) << test.module << " pin " << test.side << " <- " << test.value;
   }
