@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "library.h"
 #include "memory_host.h"
+#include "zol/host/library.h"
 
 namespace zol::bench {
 

@@ -9,8 +9,8 @@
 
 #include "allocation_counter.h"
 #include "ansi_text.h"
-#include "module_records.h"
 #include "protocol.h"
+#include "zol/host/module_records.h"
 
 namespace zol::bench {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gui_plug_record.h"
-#include "library.h"
+#include "zol/host/library.h"
 
 namespace zol::bench {
 

@@ -13,9 +13,9 @@
 
 #include "checks.h"
 #include "fuzz_check.h"
-#include "library.h"
 #include "runner.h"
 #include "scenario.h"
+#include "zol/host/library.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
-#include "library.h"
 #include "pe_builder.h"
 #include "pin_values.h"
+#include "zol/host/host.h"
+#include "zol/host/library.h"
 
 namespace zol {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "choice_list.h"
 #include "converter_module.h"
-#include "host.h"
 #include "test_support.h"
+#include "zol/host/host.h"
 
 namespace zol::list_testing {
 

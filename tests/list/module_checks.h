@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "zol/host/host.h"
 
 namespace zol::testing {
 

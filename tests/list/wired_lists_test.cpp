@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
 #include "test_support.h"
+#include "zol/host/host.h"
 
 namespace zol {
 namespace {

@@ -21,7 +21,7 @@ set(unknown ${documented})
 list(REMOVE_ITEM unknown ${deliverables})
 if(undocumented OR unknown)
   message(FATAL_ERROR "The module reference does not match the deliverables of the build.\n"
-                      "Deliverables without an entry (add examples to host/reference/module_reference.cpp): "
+                      "Deliverables without an entry (add examples to tools/module_reference/module_reference.cpp): "
                       "${undocumented}\nEntries that are no deliverable: ${unknown}")
 endif()
 

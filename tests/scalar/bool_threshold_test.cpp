@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bool_threshold_converter.h"
-#include "host.h"
 #include "test_support.h"
+#include "zol/host/host.h"
 
 namespace zol {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
 #include "protocol.h"
-#include "request_faults.h"
 #include "test_support.h"
+#include "zol/host/host.h"
+#include "zol/host/request_faults.h"
 
 #if !defined(_WIN32)
 #include "allocation_replacement.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "host.h"
-#include "library.h"
-#include "module_records.h"
 #include "pin_values.h"
+#include "zol/host/host.h"
+#include "zol/host/library.h"
+#include "zol/host/module_records.h"
 
 namespace zol::testing {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
 #include "module_properties.h"
 #include "protocol.h"
 #include "test_support.h"
+#include "zol/host/host.h"
 
 namespace zol {
 namespace {

@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "host.h"
 #include "test_support.h"
 #include "text_bool_converter.h"
+#include "zol/host/host.h"
 
 namespace zol {
 namespace {

@@ -12,10 +12,10 @@
 #include <tuple>
 #include <vector>
 
-#include "host.h"
 #include "numbers.h"
 #include "test_support.h"
 #include "text_float_converter.h"
+#include "zol/host/host.h"
 
 namespace zol {
 namespace {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "host.h"
 #include "test_support.h"
 #include "text_int_converter.h"
+#include "zol/host/host.h"
 
 namespace zol {
 namespace {

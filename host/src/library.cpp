@@ -1,4 +1,4 @@
-#include "library.h"
+#include "zol/host/library.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "audio_plug_record.h"
 #include "module_properties.h"
-#include "module_records.h"
+#include "zol/host/module_records.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -8,7 +8,7 @@
 
 #include "emulated_library.h"
 #include "emulation_error.h"
-#include "library.h"
+#include "zol/host/library.h"
 
 namespace zol::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "module_records.h"
+#include "zol/host/module_records.h"
 
 #include "audio_plug_record.h"
 #include "gui_plug_record.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "library.h"
+#include "zol/host/library.h"
 
 namespace zol::host {
 

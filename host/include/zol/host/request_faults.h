@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "library.h"
+#include "zol/host/library.h"
 
 namespace zol::host {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
-#include "library.h"
 #include "pin_values.h"
 #include "protocol.h"
+#include "zol/host/host.h"
+#include "zol/host/library.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "check_families.h"
 #include "check_support.h"
 #include "heap_usage.h"
-#include "host.h"
 #include "progress.h"
 #include "protocol.h"
+#include "zol/host/host.h"
 
 namespace zol::semval {
 namespace {

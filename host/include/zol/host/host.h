@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "library.h"
-#include "module_records.h"
 #include "protocol.h"
-#include "request_faults.h"
+#include "zol/host/library.h"
+#include "zol/host/module_records.h"
+#include "zol/host/request_faults.h"
 
 namespace zol::host {
 

@@ -4,8 +4,8 @@
 
 #include "check_families.h"
 #include "check_support.h"
-#include "host.h"
 #include "protocol.h"
+#include "zol/host/host.h"
 
 namespace zol::semval {
 namespace {

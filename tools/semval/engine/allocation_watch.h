@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "library.h"
+#include "zol/host/library.h"
 
 namespace zol::semval {
 

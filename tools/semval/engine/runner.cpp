@@ -7,10 +7,10 @@
 #include <set>
 #include <stdexcept>
 
-#include "module_calls.h"
 #include "pin_values.h"
 #include "progress.h"
 #include "protocol.h"
+#include "zol/host/module_calls.h"
 
 namespace zol::semval {
 namespace {

@@ -1,4 +1,4 @@
-#include "host.h"
+#include "zol/host/host.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "ansi_text.h"
-#include "module_calls.h"
+#include "zol/host/module_calls.h"
 
 namespace zol::host {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "zol/host/host.h"
 
 namespace zol::host {
 

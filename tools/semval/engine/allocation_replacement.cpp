@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "module_calls.h"
+#include "zol/host/module_calls.h"
 
 namespace zol::semval {
 namespace {

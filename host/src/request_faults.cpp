@@ -1,4 +1,4 @@
-#include "request_faults.h"
+#include "zol/host/request_faults.h"
 
 #include "protocol.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "checks.h"
-#include "library.h"
 #include "runner.h"
 #include "scenario.h"
+#include "zol/host/library.h"
 
 namespace zol::semval {
 

@@ -1,4 +1,4 @@
-#include "module_calls.h"
+#include "zol/host/module_calls.h"
 
 #include <exception>
 

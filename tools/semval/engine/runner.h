@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "allocation_watch.h"
-#include "host.h"
 #include "scenario.h"
+#include "zol/host/host.h"
 
 namespace zol::semval {
 

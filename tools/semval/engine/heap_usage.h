@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "library.h"
+#include "zol/host/library.h"
 
 namespace zol::semval {
 

@@ -7,14 +7,14 @@
 #include "audio_plug_record.h"
 #include "check_families.h"
 #include "check_support.h"
-#include "heap_usage.h"
 #include "gui_plug_record.h"
-#include "host.h"
+#include "heap_usage.h"
 #include "identity_rules.h"
-#include "library.h"
 #include "module_properties.h"
-#include "module_records.h"
 #include "protocol.h"
+#include "zol/host/host.h"
+#include "zol/host/library.h"
+#include "zol/host/module_records.h"
 
 namespace zol::semval {
 

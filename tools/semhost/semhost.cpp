@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
-#include "library.h"
 #include "pin_values.h"
 #include "protocol.h"
 #include "terminal_text.h"
+#include "zol/host/host.h"
+#include "zol/host/library.h"
 
 namespace {
 
