@@ -17,7 +17,7 @@
 namespace zol::host {
 
 #if defined(ZOL_HOST_EMULATION)
-// In emulated_module.cpp: a 32-bit Windows module in an emulated machine.
+// In emulated_library.cpp: a 32-bit Windows module in an emulated machine.
 std::unique_ptr<Library> loadEmulatedLibrary(const std::string& path, std::string& error);
 #endif
 

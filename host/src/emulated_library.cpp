@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "emulated_library.h"
+#include "loaded_image.h"
 #include "emulation_error.h"
 #include "zol/host/library.h"
 
@@ -14,7 +14,7 @@ namespace zol::host {
 namespace {
 
 using emulation::CallingConvention;
-using emulation::EmulatedLibrary;
+using emulation::LoadedImage;
 using emulation::HostCall;
 
 // An address the host hands an emulated module: it has 32 bits, or the host made a mistake.
@@ -38,9 +38,9 @@ private:
   emulation::GuestHeap& heap_;
 };
 
-class EmulatedModule final : public Library {
+class EmulatedLibrary final : public Library {
 public:
-  EmulatedModule(std::string path, std::unique_ptr<EmulatedLibrary> module, uint32_t propertiesExport,
+  EmulatedLibrary(std::string path, std::unique_ptr<LoadedImage> module, uint32_t propertiesExport,
                  uint32_t makeModuleExport)
       : Library(std::move(path)),
         module_(std::move(module)),
@@ -183,7 +183,7 @@ private:
   }
   const std::string& name() const { return module_->name(); }
 
-  std::unique_ptr<EmulatedLibrary> module_;
+  std::unique_ptr<LoadedImage> module_;
   mutable HeapOfModule heap_;
   uint32_t getModuleProperties_;
   uint32_t makeModule_;
@@ -202,14 +202,14 @@ private:
 
 std::unique_ptr<Library> loadEmulatedLibrary(const std::string& path, std::string& error) {
   try {
-    auto module = EmulatedLibrary::load(path);
+    auto module = LoadedImage::load(path);
     const auto getModuleProperties = module->exportAddress("getModuleProperties");
     const auto makeModule = module->exportAddress("makeModule");
     if (!getModuleProperties || !makeModule) {
       error = path + " is not a module: it does not export getModuleProperties and makeModule";
       return nullptr;
     }
-    return std::make_unique<EmulatedModule>(path, std::move(module), *getModuleProperties, *makeModule);
+    return std::make_unique<EmulatedLibrary>(path, std::move(module), *getModuleProperties, *makeModule);
   } catch (const emulation::EmulationError& failure) {
     // The emulator names the file by its name; the user gave the path.
     std::string reason = failure.what();
