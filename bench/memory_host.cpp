@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -53,12 +52,6 @@ intptr_t ZOL_CDECL memoryHostCallback(void* record, int32_t opcode, int32_t inde
   return module->answer(NativeMemory{}, opcode, index, value, pointer, floatValue);
 }
 
-// An emulated module's host data is 32 bits wide: its objects are found by their records.
-std::map<std::pair<const void*, host::Address>, MemoryModule*>& emulatedModules() {
-  static std::map<std::pair<const void*, host::Address>, MemoryModule*> modules;
-  return modules;
-}
-
 }  // namespace
 
 MemoryModule::MemoryModule(const host::Library& library) : library_(library) {
@@ -69,22 +62,19 @@ MemoryModule::MemoryModule(const host::Library& library) : library_(library) {
     record_ = reinterpret_cast<GuiPlugRecord*>(static_cast<uintptr_t>(record));
     return;
   }
-  const void* space = library.space();
-  const host::Address callback =
-      library.callbackAddress([space, &library](host::Address record, int32_t opcode, int32_t index, int32_t value,
-                                                host::Address pointer, float floatValue) -> intptr_t {
-        const auto found = emulatedModules().find({space, record});
-        if (found == emulatedModules().end()) return 0;
-        return found->second->answer(LibraryMemory{library}, opcode, index, value, pointer, floatValue);
-      });
-  emulatedRecord_ = library.makeModule(0, 2, callback, 0);
+  emulatedRecord_ = library.makeModule(0, 2, library.hostCallback(), 0);
   if (emulatedRecord_ == 0) throw std::runtime_error(library.path() + ": makeModule(0, 2) gave no object");
-  emulatedModules()[{space, emulatedRecord_}] = this;
+  library.routeRequests(emulatedRecord_, this);
 }
 
 MemoryModule::~MemoryModule() {
   if (record_ != nullptr || emulatedRecord_ != 0) dispatch(code(GuiOpcode::Close), 0);
-  if (emulatedRecord_ != 0) emulatedModules().erase({library_.space(), emulatedRecord_});
+  if (emulatedRecord_ != 0) library_.routeRequests(emulatedRecord_, nullptr);
+}
+
+intptr_t MemoryModule::answerRequest(int32_t opcode, int32_t index, int32_t value, host::Address pointer,
+                                     float floatValue) {
+  return answer(LibraryMemory{library_}, opcode, index, value, pointer, floatValue);
 }
 
 intptr_t MemoryModule::dispatch(int32_t opcode, int32_t index, int32_t value) {

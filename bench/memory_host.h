@@ -40,11 +40,11 @@ struct HeldValue {
   static HeldValue ofText(std::string value) { return {Kind::Text, 0, 0.0f, std::move(value)}; }
 };
 
-class MemoryModule {
+class MemoryModule : private host::RequestHandler {
 public:
   // makeModule(0, 2); throws std::runtime_error when the library gives no object.
   explicit MemoryModule(const host::Library& library);
-  ~MemoryModule();
+  ~MemoryModule() override;
   MemoryModule(const MemoryModule&) = delete;
   MemoryModule& operator=(const MemoryModule&) = delete;
 
@@ -77,6 +77,9 @@ public:
 
 private:
   intptr_t dispatch(int32_t opcode, int32_t index, int32_t value = 0);
+  // An emulated module's requests, which its library routes here by the record.
+  intptr_t answerRequest(int32_t opcode, int32_t index, int32_t value, host::Address pointer,
+                         float floatValue) override;
 
   const host::Library& library_;
   GuiPlugRecord* record_ = nullptr;   // a native module's record

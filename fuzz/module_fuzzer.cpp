@@ -11,10 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "checks.h"
 #include "fuzz_check.h"
+#include "module_profile.h"
 #include "runner.h"
 #include "scenario.h"
+#include "scenario_description.h"
 #include "zol/host/library.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 
 #include "ansi_text.h"
@@ -13,43 +12,6 @@
 
 namespace zol::host {
 namespace {
-
-// Which host and object a record belongs to; records are what modules pass to the callback.
-struct Endpoint {
-  Host* host = nullptr;
-  Module* module = nullptr;
-  AudioModule* audioModule = nullptr;
-};
-
-// A record is known by the address space it lives in and its address there: emulated modules each
-// have their own space, in which the same address may occur again.
-using RecordKey = std::pair<const void*, Address>;
-
-std::map<RecordKey, Endpoint>& endpoints() {
-  static std::map<RecordKey, Endpoint> registry;
-  return registry;
-}
-
-int64_t& strayRequests() {
-  static int64_t count = 0;
-  return count;
-}
-
-// Every library routes its modules' requests here.
-intptr_t answerRequest(const void* space, Address record, int32_t opcode, int32_t index, int32_t value, Address pointer,
-                       float floatValue) {
-  const HostAnswer answering;
-  const auto found = endpoints().find({space, record});
-  if (found == endpoints().end()) {
-    ++strayRequests();  // no host to blame it on; callers compare the count before and after
-    return 0;
-  }
-  const Endpoint& endpoint = found->second;
-  if (endpoint.module != nullptr) {
-    return endpoint.host->answerGui(*endpoint.module, opcode, index, value, pointer, floatValue);
-  }
-  return endpoint.host->answerAudio(*endpoint.audioModule, opcode, index, value, pointer, floatValue);
-}
 
 // The depth of calls into modules, kept right however a call ends: a call into an emulated module
 // may end with a fault.
@@ -66,13 +28,63 @@ private:
 
 }  // namespace
 
-int64_t strayRequestCount() { return strayRequests(); }
+// ---- ModuleObject ---------------------------------------------------------------------------------
 
-// ---- Module ---------------------------------------------------------------------------------------
+ModuleObject::~ModuleObject() {
+  // A record must never lead to an object that is gone, whatever ended it.
+  if (record_ != 0) library_.routeRequests(record_, nullptr);
+}
 
-Module::Module(Host& host, int id, const Library& library) : host_(host), id_(id), library_(library) {}
+void ModuleObject::make() {
+  // The host data is the object's id, which the module stores and never reads.
+  Address record = 0;
+  {
+    const ModuleCall call;
+    record = library_.makeModule(0, code(kind_), library_.hostCallback(), static_cast<Address>(id_));
+  }
+  if (record == 0) {
+    throw ObjectRefused(library_.path() + ": makeModule(0, " + std::to_string(code(kind_)) + ") gave no object");
+  }
+  record_ = record;
+  library_.routeRequests(record_, this);
+}
 
-int32_t Module::findPin(std::string_view indexOrName) const {
+void ModuleObject::checkOpen() const {
+  if (record_ == 0) {
+    throw std::logic_error((kind_ == ObjectKind::Audio ? "audio module " : "module ") + std::to_string(id_) +
+                           " is closed");
+  }
+}
+
+intptr_t ModuleObject::dispatch(int32_t opcode, int32_t index, int32_t value, Address pointer, float floatValue) {
+  checkOpen();
+  const bool gui = kind_ == ObjectKind::Gui;
+  const Address dispatcher =
+      gui ? readGuiRecord(library_, record_).dispatcher : readAudioRecord(library_, record_).dispatcher;
+  return host_.callDispatcher(gui ? TranscriptEntry::Kind::Dispatch : TranscriptEntry::Kind::AudioDispatch, id_,
+                              library_, dispatcher, record_, opcode, index, value, pointer, floatValue);
+}
+
+void ModuleObject::close() {
+  if (record_ == 0) return;
+  // The object is gone after opcode 1 even if the call faulted on the way.
+  struct Forget {
+    ModuleObject& object;
+    ~Forget() {
+      object.library_.routeRequests(object.record_, nullptr);
+      object.record_ = 0;
+    }
+  } forget{*this};
+  dispatch(code(GuiOpcode::Close));
+}
+
+// ---- GuiModule ------------------------------------------------------------------------------------
+
+intptr_t GuiModule::answerRequest(int32_t opcode, int32_t index, int32_t value, Address pointer, float floatValue) {
+  return host_.answerGui(*this, opcode, index, value, pointer, floatValue);
+}
+
+int32_t GuiModule::findPin(std::string_view indexOrName) const {
   int32_t index = -1;
   const auto* end = indexOrName.data() + indexOrName.size();
   const auto parsed = std::from_chars(indexOrName.data(), end, index);
@@ -87,15 +99,15 @@ int32_t Module::findPin(std::string_view indexOrName) const {
   return found;
 }
 
-int32_t Module::intValue(int32_t pin) const { return static_cast<int32_t>(this->pin(pin).storage->bits); }
+int32_t GuiModule::intValue(int32_t pin) const { return static_cast<int32_t>(this->pin(pin).storage->bits); }
 
-float Module::floatValue(int32_t pin) const { return std::bit_cast<float>(this->pin(pin).storage->bits); }
+float GuiModule::floatValue(int32_t pin) const { return std::bit_cast<float>(this->pin(pin).storage->bits); }
 
-const std::string& Module::text(int32_t pin) const { return this->pin(pin).storage->text; }
+const std::string& GuiModule::text(int32_t pin) const { return this->pin(pin).storage->text; }
 
-std::string Module::choices(int32_t pin) const { return wideToAnsi(this->pin(pin).storage->choices); }
+std::string GuiModule::choices(int32_t pin) const { return wideToAnsi(this->pin(pin).storage->choices); }
 
-std::vector<SavedPin> Module::savePins() const {
+std::vector<SavedPin> GuiModule::savePins() const {
   std::vector<SavedPin> saved;
   for (const Pin& pin : pins_) {
     saved.push_back(
@@ -104,7 +116,7 @@ std::vector<SavedPin> Module::savePins() const {
   return saved;
 }
 
-void Module::restorePins(const std::vector<SavedPin>& pins) {
+void GuiModule::restorePins(const std::vector<SavedPin>& pins) {
   pins_.clear();
   for (const SavedPin& saved : pins) {
     Pin pin;
@@ -118,29 +130,7 @@ void Module::restorePins(const std::vector<SavedPin>& pins) {
   }
 }
 
-intptr_t Module::dispatch(int32_t opcode, int32_t index, int32_t value, Address pointer, float floatValue) {
-  if (record_ == 0) throw std::logic_error("module " + std::to_string(id_) + " is closed");
-  return host_.callDispatcher(TranscriptEntry::Kind::Dispatch, id_, library_,
-                              readGuiRecord(library_, record_).dispatcher, record_, opcode, index, value, pointer,
-                              floatValue);
-}
-
-void Module::close() {
-  if (record_ == 0) return;
-  const Address record = record_;
-  // The object is gone after opcode 1 even if the call faulted on the way.
-  struct Forget {
-    Module& module;
-    Address record;
-    ~Forget() {
-      endpoints().erase({module.library_.space(), record});
-      module.record_ = 0;
-    }
-  } forget{*this, record};
-  dispatch(code(GuiOpcode::Close));
-}
-
-void Module::overwritePins(const std::vector<SavedPin>& pins) {
+void GuiModule::overwritePins(const std::vector<SavedPin>& pins) {
   for (size_t index = 0; index < pins.size() && index < pins_.size(); ++index) {
     PinStorage& storage = *pins_[index].storage;
     storage.bits = pins[index].bits;
@@ -149,30 +139,30 @@ void Module::overwritePins(const std::vector<SavedPin>& pins) {
   }
 }
 
-void Module::tellModules(const std::shared_ptr<PinStorage>& storage, Module* first, int32_t firstPin) {
+void GuiModule::tellModules(const std::shared_ptr<PinStorage>& storage, GuiModule* first, int32_t firstPin) {
   if (first != nullptr && first->isOpen()) first->dispatch(code(GuiOpcode::PinChanged), firstPin);
   host_.tellOtherEnds(storage, first, firstPin);
 }
 
-void Module::setInt(int32_t pin, int32_t value) {
+void GuiModule::setInt(int32_t pin, int32_t value) {
   const auto& storage = pins_.at(static_cast<size_t>(pin)).storage;
   storage->bits = static_cast<uint32_t>(value);
   tellModules(storage, this, pin);
 }
 
-void Module::setFloat(int32_t pin, float value) {
+void GuiModule::setFloat(int32_t pin, float value) {
   const auto& storage = pins_.at(static_cast<size_t>(pin)).storage;
   storage->bits = std::bit_cast<uint32_t>(value);
   tellModules(storage, this, pin);
 }
 
-void Module::setText(int32_t pin, const std::string& text) {
+void GuiModule::setText(int32_t pin, const std::string& text) {
   const auto& storage = pins_.at(static_cast<size_t>(pin)).storage;
   storage->text = text;
   tellModules(storage, this, pin);
 }
 
-void Module::connectList(int32_t pin, const std::u16string& choices, int32_t value) {
+void GuiModule::connectList(int32_t pin, const std::u16string& choices, int32_t value) {
   auto storage = std::make_shared<PinStorage>();
   storage->bits = static_cast<uint32_t>(value);
   storage->choices = choices;
@@ -180,15 +170,15 @@ void Module::connectList(int32_t pin, const std::u16string& choices, int32_t val
   dispatch(code(GuiOpcode::PinConnected), pin);
 }
 
-void Module::connectList(int32_t pin, const std::string& choices, int32_t value) {
+void GuiModule::connectList(int32_t pin, const std::string& choices, int32_t value) {
   connectList(pin, ansiToWide(choices), value);
 }
 
-void Module::changeConnectedChoices(int32_t pin, const std::string& choices) {
+void GuiModule::changeConnectedChoices(int32_t pin, const std::string& choices) {
   pins_.at(static_cast<size_t>(pin)).storage->choices = ansiToWide(choices);
 }
 
-void Module::disconnect(int32_t pin) {
+void GuiModule::disconnect(int32_t pin) {
   Pin& held = pins_.at(static_cast<size_t>(pin));
   auto own = std::make_shared<PinStorage>();
   own->bits = held.storage->bits;
@@ -197,58 +187,60 @@ void Module::disconnect(int32_t pin) {
   dispatch(code(GuiOpcode::PinDisconnected), pin);
 }
 
-std::vector<PinWrite> Module::takeWrites() {
+std::vector<PinWrite> GuiModule::takeWrites() {
   std::vector<PinWrite> writes;
   const auto& transcript = host_.transcript_;
   for (; writesTaken_ < transcript.size(); ++writesTaken_) {
     const TranscriptEntry& entry = transcript[writesTaken_];
-    if (entry.kind != TranscriptEntry::Kind::Request || entry.module != id_) continue;
-    if (auto write = host_.writeOf(entry, *this)) writes.push_back(std::move(*write));
+    if (entry.kind != TranscriptEntry::Kind::Request || entry.module != id()) continue;
+    if (auto write = writeOf(entry)) writes.push_back(std::move(*write));
   }
   return writes;
 }
 
+std::optional<PinWrite> GuiModule::writeOf(const TranscriptEntry& entry) const {
+  PinWrite write;
+  switch (entry.opcode) {
+    case code(GuiRequest::SetValue): write.kind = PinWrite::Kind::Value; break;
+    case code(GuiRequest::SetText): write.kind = PinWrite::Kind::Text; break;
+    case code(GuiRequest::SetChoices): write.kind = PinWrite::Kind::Choices; break;
+    default: return std::nullopt;
+  }
+  write.module = entry.module;
+  write.pin = entry.index;
+  write.pinHeld = entry.result != -1;
+  write.dataType = holdsPin(entry.index) ? pin(entry.index).dataType : -1;
+  write.integer = entry.value;
+  write.real = entry.floatValue;
+  write.text = entry.text;
+  return write;
+}
+
 // ---- AudioModule ----------------------------------------------------------------------------------
 
-intptr_t AudioModule::dispatch(int32_t opcode, int32_t index, int32_t value, Address pointer, float floatValue) {
-  if (record_ == 0) throw std::logic_error("audio module " + std::to_string(id_) + " is closed");
-  return host_.callDispatcher(TranscriptEntry::Kind::AudioDispatch, id_, library_, recordFields().dispatcher, record_,
-                              opcode, index, value, pointer, floatValue);
+intptr_t AudioModule::answerRequest(int32_t opcode, int32_t index, int32_t value, Address pointer, float floatValue) {
+  return host_.answerAudio(*this, opcode, index, value, pointer, floatValue);
 }
 
 void AudioModule::process(int32_t offset, int32_t count) {
-  if (record_ == 0) throw std::logic_error("audio module " + std::to_string(id_) + " is closed");
+  checkOpen();
   const AudioRecordFields fields = recordFields();
   DepthScope depth(host_.depth_);
   const ModuleCall call;
-  library_.callProcessRoutine(fields.processRoutine, fields.object, offset, count);
+  library().callProcessRoutine(fields.processRoutine, fields.object, offset, count);
 }
 
 void AudioModule::sendEvent(Address event) {
-  if (record_ == 0) throw std::logic_error("audio module " + std::to_string(id_) + " is closed");
+  checkOpen();
   const AudioRecordFields fields = recordFields();
   DepthScope depth(host_.depth_);
   const ModuleCall call;
-  library_.callEventRoutine(fields.eventRoutine, fields.object, event);
-}
-
-void AudioModule::close() {
-  if (record_ == 0) return;
-  const Address record = record_;
-  struct Forget {
-    AudioModule& module;
-    Address record;
-    ~Forget() {
-      endpoints().erase({module.library_.space(), record});
-      module.record_ = 0;
-    }
-  } forget{*this, record};
-  dispatch(code(AudioOpcode::Close));
+  library().callEventRoutine(fields.eventRoutine, fields.object, event);
 }
 
 // ---- Host -----------------------------------------------------------------------------------------
 
-Host::Host(ReportMode mode) : reportMode(mode) { setRequestHandler(&answerRequest); }
+Host::Host(ReportMode mode) : reportMode(mode) {}
 
 TranscriptEntry Host::callEntry(TranscriptEntry::Kind kind, int module, int32_t opcode, int32_t index, int32_t value,
                                 float floatValue) const {
@@ -291,53 +283,36 @@ Host::~Host() {
     if (module->isOpen()) closeQuietly(*module);
   }
   for (auto& module : audioModules_) {
-    if (module->record() != 0) closeQuietly(*module);
+    if (module->isOpen()) closeQuietly(*module);
   }
 }
 
-// The host data the host gives makeModule: the object's id, which the module stores and never reads.
-Module& Host::create(const Library& library) {
-  auto module = std::make_unique<Module>(*this, nextId_++, library);
-  Address record = 0;
-  {
-    const ModuleCall call;
-    record = library.makeModule(0, code(ObjectKind::Gui), library.hostCallback(), static_cast<Address>(module->id()));
-  }
-  if (record == 0) throw ObjectRefused(library.path() + ": makeModule(0, 2) gave no object");
-  module->record_ = record;
-  endpoints()[{library.space(), record}] = Endpoint{this, module.get(), nullptr};
-  modules_.push_back(std::move(module));
-  return *modules_.back();
+template <typename Object>
+Object& Host::make(std::vector<std::unique_ptr<Object>>& objects, const Library& library) {
+  auto object = std::make_unique<Object>(*this, nextId_++, library);
+  object->make();
+  objects.push_back(std::move(object));
+  return *objects.back();
 }
 
-Module& Host::add(const Library& library) {
-  Module& module = create(library);
+GuiModule& Host::create(const Library& library) { return make(modules_, library); }
+
+GuiModule& Host::add(const Library& library) {
+  GuiModule& module = create(library);
   module.open(false);
   return module;
 }
 
-Module& Host::restore(const Library& library, const std::vector<SavedPin>& pins) {
-  Module& module = create(library);
+GuiModule& Host::restore(const Library& library, const std::vector<SavedPin>& pins) {
+  GuiModule& module = create(library);
   module.restorePins(pins);
   module.open(true);
   return module;
 }
 
-AudioModule& Host::createAudio(const Library& library) {
-  auto module = std::make_unique<AudioModule>(*this, nextId_++, library);
-  Address record = 0;
-  {
-    const ModuleCall call;
-    record = library.makeModule(0, code(ObjectKind::Audio), library.hostCallback(), static_cast<Address>(module->id()));
-  }
-  if (record == 0) throw ObjectRefused(library.path() + ": makeModule(0, 1) gave no object");
-  module->record_ = record;
-  endpoints()[{library.space(), record}] = Endpoint{this, nullptr, module.get()};
-  audioModules_.push_back(std::move(module));
-  return *audioModules_.back();
-}
+AudioModule& Host::createAudio(const Library& library) { return make(audioModules_, library); }
 
-void Host::wire(Module& a, int32_t pinA, Module& b, int32_t pinB) {
+void Host::wire(GuiModule& a, int32_t pinA, GuiModule& b, int32_t pinB) {
   b.pins_.at(static_cast<size_t>(pinB)).storage = a.pins_.at(static_cast<size_t>(pinA)).storage;
   a.dispatch(code(GuiOpcode::PinConnected), pinA);
   b.dispatch(code(GuiOpcode::PinConnected), pinB);
@@ -353,8 +328,9 @@ void Host::fault(HostFault fault) {
   faults_.push_back(std::move(fault));
 }
 
-intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t value, Address pointer,
+intptr_t Host::answerGui(GuiModule& module, int32_t opcode, int32_t index, int32_t value, Address pointer,
                          float floatValue) {
+  const HostAnswer answering;
   const Library& library = module.library();
   TranscriptEntry entry = callEntry(TranscriptEntry::Kind::Request, module.id(), opcode, index, value, floatValue);
   const bool carriesText = opcode == code(GuiRequest::SetText) || opcode == code(GuiRequest::SetChoices) ||
@@ -428,7 +404,7 @@ intptr_t Host::answerGui(Module& module, int32_t opcode, int32_t index, int32_t 
   }
 }
 
-void Host::afterWrite(Module& module, int32_t pin, bool changed) {
+void Host::afterWrite(GuiModule& module, int32_t pin, bool changed) {
   const bool reportBack = reportMode == ReportMode::Always || (reportMode == ReportMode::OnChange && changed);
   if (!reportBack && !changed) return;
   if (depth_ >= maxDepth) {
@@ -441,7 +417,7 @@ void Host::afterWrite(Module& module, int32_t pin, bool changed) {
   if (changed) tellOtherEnds(storage, &module, pin);
 }
 
-void Host::tellOtherEnds(const std::shared_ptr<PinStorage>& storage, const Module* module, int32_t pin) {
+void Host::tellOtherEnds(const std::shared_ptr<PinStorage>& storage, const GuiModule* module, int32_t pin) {
   for (const auto& other : modules_) {
     if (!other->isOpen()) continue;
     for (int32_t index = 0; index < other->pinCount(); ++index) {
@@ -455,6 +431,7 @@ void Host::tellOtherEnds(const std::shared_ptr<PinStorage>& storage, const Modul
 
 intptr_t Host::answerAudio(AudioModule& module, int32_t opcode, int32_t index, int32_t value, Address pointer,
                            float floatValue) {
+  const HostAnswer answering;
   TranscriptEntry entry = callEntry(TranscriptEntry::Kind::AudioRequest, module.id(), opcode, index, value, floatValue);
   static_cast<void>(pointer);
   intptr_t result = 0;
@@ -469,24 +446,6 @@ intptr_t Host::answerAudio(AudioModule& module, int32_t opcode, int32_t index, i
   return result;
 }
 
-std::optional<PinWrite> Host::writeOf(const TranscriptEntry& entry, const Module& module) const {
-  PinWrite write;
-  switch (entry.opcode) {
-    case code(GuiRequest::SetValue): write.kind = PinWrite::Kind::Value; break;
-    case code(GuiRequest::SetText): write.kind = PinWrite::Kind::Text; break;
-    case code(GuiRequest::SetChoices): write.kind = PinWrite::Kind::Choices; break;
-    default: return std::nullopt;
-  }
-  write.module = entry.module;
-  write.pin = entry.index;
-  write.pinHeld = entry.result != -1;
-  write.dataType = module.holdsPin(entry.index) ? module.pin(entry.index).dataType : -1;
-  write.integer = entry.value;
-  write.real = entry.floatValue;
-  write.text = entry.text;
-  return write;
-}
-
 std::vector<PinWrite> Host::takeWrites() {
   std::vector<PinWrite> writes;
   for (; writesTaken_ < transcript_.size(); ++writesTaken_) {
@@ -495,7 +454,7 @@ std::vector<PinWrite> Host::takeWrites() {
     const auto found = std::find_if(modules_.begin(), modules_.end(),
                                     [&](const auto& module) { return module->id() == entry.module; });
     if (found == modules_.end()) continue;
-    if (auto write = writeOf(entry, **found)) writes.push_back(std::move(*write));
+    if (auto write = (*found)->writeOf(entry)) writes.push_back(std::move(*write));
   }
   return writes;
 }

@@ -106,8 +106,8 @@ TEST_F(EmulatedHost, ModulesAreEmulatedWithFourByteAddresses) {
 
 TEST_F(EmulatedHost, AModuleThatFaultsOrLoopsEndsTheCallAndTheHostGoesOn) {
   host::Host host;
-  host::Module& faulty = host.add(*misbehaving_);
-  host::Module& converter = host.add(*converter_);
+  host::GuiModule& faulty = host.add(*misbehaving_);
+  host::GuiModule& converter = host.add(*converter_);
   host.takeWrites();
 
   // A text longer than 50,000 bytes makes the module write through a null pointer.

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "emulated_library.h"
+#include "loaded_image.h"
 #include "emulation_error.h"
 #include "pe_builder.h"
 
@@ -17,9 +17,9 @@ namespace {
 using ::testing::HasSubstr;
 using zol::testing::PeBuilder;
 
-std::unique_ptr<EmulatedLibrary> load(const PeBuilder& module, const LoadOptions& options = {},
+std::unique_ptr<LoadedImage> load(const PeBuilder& module, const LoadOptions& options = {},
                                       const std::string& name = "probe.dll") {
-  return EmulatedLibrary::load(zol::testing::writeTemporaryFile(name, module.build()), options);
+  return LoadedImage::load(zol::testing::writeTemporaryFile(name, module.build()), options);
 }
 
 std::string loadError(const PeBuilder& module, const LoadOptions& options = {}) {
@@ -207,7 +207,7 @@ struct NotifiedModule {
     module.exportFunction("firstThreadLocalWord",
                           module.code({0x64, 0xA1, 0x2C, 0x00, 0x00, 0x00, 0x8B, 0x00, 0x8B, 0x00, 0xC3}));
   }
-  std::string logOf(EmulatedLibrary& library) const {
+  std::string logOf(LoadedImage& library) const {
     const uint32_t length = library.machine().readWord(library.base() + logLength);
     std::string text(length, '\0');
     library.machine().read(library.base() + log, text.data(), length);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "emulated_library.h"
+#include "loaded_image.h"
 #include "emulation_error.h"
 #include "pe_builder.h"
 
@@ -78,10 +78,10 @@ public:
     module_.code({0x89, 0xF1, 0x29, 0xE1, 0x01, 0xC8, 0x89, 0xF4, 0x5E, 0xC3});  // eax += esi - esp; mov esp, esi
   }
 
-  std::unique_ptr<EmulatedLibrary> load(uint64_t blockBudget = 1'000'000) const {
+  std::unique_ptr<LoadedImage> load(uint64_t blockBudget = 1'000'000) const {
     LoadOptions options;
     options.blockBudget = blockBudget;
-    return EmulatedLibrary::load(zol::testing::writeTemporaryFile("probe.dll", module_.build()), options);
+    return LoadedImage::load(zol::testing::writeTemporaryFile("probe.dll", module_.build()), options);
   }
 
 private:
@@ -91,7 +91,7 @@ private:
   PeBuilder module_;
 };
 
-uint32_t call(EmulatedLibrary& library, const std::string& name, std::initializer_list<uint32_t> arguments = {}) {
+uint32_t call(LoadedImage& library, const std::string& name, std::initializer_list<uint32_t> arguments = {}) {
   return library.call(*library.exportAddress(name), arguments, name);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "emulated_library.h"
+#include "loaded_image.h"
 #include "emulation_error.h"
 #include "pe_builder.h"
 
@@ -121,7 +121,7 @@ TEST_P(RefusedFileTest, LoadingFailsWithAMessageThatNamesTheFileAndTheFault) {
   const RefusedFile& refused = GetParam();
   const std::string path = zol::testing::writeTemporaryFile("refused.sem", refused.bytes());
   try {
-    EmulatedLibrary::load(path);
+    LoadedImage::load(path);
     FAIL() << refused.description << " was loaded";
   } catch (const LoadError& error) {
     EXPECT_THAT(error.what(), HasSubstr("refused.sem: ")) << refused.description;
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedFileTest, ::testing::ValuesIn(refusedFile
 
 TEST(PeImageTest, AMissingFileIsALoadErrorThatNamesThePath) {
   try {
-    EmulatedLibrary::load("/nonexistent/zol_missing.sem");
+    LoadedImage::load("/nonexistent/zol_missing.sem");
     FAIL() << "a missing file was loaded";
   } catch (const LoadError& error) {
     EXPECT_THAT(error.what(), HasSubstr("cannot load /nonexistent/zol_missing.sem: no such file"));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ansi_text.h"
-#include "emulated_library.h"
+#include "loaded_image.h"
 #include "emulation_error.h"
 #include "pe_builder.h"
 
@@ -28,7 +28,7 @@ protected:
     module.exportFunction("answer", module.code({0xB8, 42, 0, 0, 0, 0xC3}));
     LoadOptions options;
     options.echoOutput = false;
-    library = EmulatedLibrary::load(zol::testing::writeTemporaryFile("runtime.dll", module.build()), options);
+    library = LoadedImage::load(zol::testing::writeTemporaryFile("runtime.dll", module.build()), options);
   }
 
   Machine& machine() { return library->machine(); }
@@ -60,7 +60,7 @@ protected:
     return std::string(reinterpret_cast<const char*>(machine().readable(address, size)), size);
   }
 
-  std::unique_ptr<EmulatedLibrary> library;
+  std::unique_ptr<LoadedImage> library;
 };
 
 // Texts with characters that code page 1252 shows (its 0x80 to 0x9F range included), ones it

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "emulated_library.h"
+#include "loaded_image.h"
 #include "emulation_error.h"
 
 namespace zol::emulation {
@@ -30,7 +30,7 @@ const char* const deliverables[] = {
 // Answers what a converter asks while it opens and handles one change: no values, empty texts.
 class MinimalHost {
 public:
-  explicit MinimalHost(EmulatedLibrary& library) : library_(library) {
+  explicit MinimalHost(LoadedImage& library) : library_(library) {
     Machine& machine = library.machine();
     emptyText_ = library.hostMemory().allocateZeroed(1, 4);
     callback_ = machine.addHostFunction("host callback", CallingConvention::Cdecl, 6, [this](HostCall& call) {
@@ -51,12 +51,12 @@ public:
   std::vector<std::string> pinNames;
 
 private:
-  EmulatedLibrary& library_;
+  LoadedImage& library_;
   uint32_t callback_ = 0;
   uint32_t emptyText_ = 0;
 };
 
-void runThroughItsLife(EmulatedLibrary& library) {
+void runThroughItsLife(LoadedImage& library) {
   Machine& machine = library.machine();
   const uint32_t properties = library.hostMemory().allocateZeroed(1, 24);
   const auto getModuleProperties = library.exportAddress("getModuleProperties");
@@ -101,14 +101,14 @@ protected:
 };
 
 TEST_P(ShippedModuleTest, LoadsAndLivesThroughCreationEventsAndCloseWithoutLeaking) {
-  auto library = EmulatedLibrary::load(path_);
+  auto library = LoadedImage::load(path_);
   runThroughItsLife(*library);
 }
 
 TEST_P(ShippedModuleTest, WorksTheSameLoadedAtAnotherBase) {
   LoadOptions options;
   options.base = 0x12340000;
-  auto library = EmulatedLibrary::load(path_, options);
+  auto library = LoadedImage::load(path_, options);
   EXPECT_NE(library->image().preferredBase(), library->base());
   runThroughItsLife(*library);
 }

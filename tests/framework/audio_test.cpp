@@ -7,6 +7,7 @@
 #include <bit>
 
 #include "test_support.h"
+#include "zol/host/library_probes.h"
 
 namespace zol {
 namespace {
@@ -210,7 +211,8 @@ TEST_F(ProbeAudio, KindTwoPassesTheLow16BitsOfWordThree) {
 TEST_F(ProbeAudio, KindTwentyOneCallsTheRoutineOnTheObject) {
   open(0);
   host::Address calledWith = 0;
-  const host::Address routine = probe().routineAddress([&](host::Address object) { calledWith = object; });
+  const host::Address routine =
+      host::probesOf(probe()).routineAddress([&](host::Address object) { calledWith = object; });
   sendEvent(0, 21, 0, 0, static_cast<int64_t>(routine));
   EXPECT_EQ(calledWith, audio_->recordFields().object);
   sendEvent(0, 21, 0, 0, 0);  // no routine: nothing

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "zol/host/library_probes.h"
 
 namespace zol {
 namespace {
@@ -65,18 +66,20 @@ TEST(Exports, AboutTextHasTheCreditAndContactLines) {
 
 TEST(Exports, MakeModuleRefusesBadIndexAndType) {
   const host::Library& library = deliverable();
-  const int64_t requests = library.countedRequests();
-  EXPECT_EQ(library.makeModule(0, 3, library.countingCallback(), 0), 0u);
-  EXPECT_EQ(library.makeModule(0, 0, library.countingCallback(), 0), 0u);
-  EXPECT_EQ(library.makeModule(1, 2, library.countingCallback(), 0), 0u);
-  EXPECT_EQ(library.makeModule(-1, 1, library.countingCallback(), 0), 0u);
-  EXPECT_EQ(library.countedRequests(), requests);
+  // No record is routed anywhere: a request would count as a stray one.
+  const host::LibraryProbes& probes = host::probesOf(library);
+  const int64_t requests = probes.strayRequests();
+  EXPECT_EQ(library.makeModule(0, 3, library.hostCallback(), 0), 0u);
+  EXPECT_EQ(library.makeModule(0, 0, library.hostCallback(), 0), 0u);
+  EXPECT_EQ(library.makeModule(1, 2, library.hostCallback(), 0), 0u);
+  EXPECT_EQ(library.makeModule(-1, 1, library.hostCallback(), 0), 0u);
+  EXPECT_EQ(probes.strayRequests(), requests);
 }
 
 TEST(GuiRecord, FieldsLeadBackToTheObject) {
   const host::Library& library = deliverable();
   const host::Address hostData = 0x600D;
-  const host::Address address = library.makeModule(0, 2, library.countingCallback(), hostData);
+  const host::Address address = library.makeModule(0, 2, library.hostCallback(), hostData);
   ASSERT_NE(address, 0u);
   const host::GuiRecordFields record = host::readGuiRecord(library, address);
   EXPECT_EQ(record.magic, 0x5345504D);
@@ -91,7 +94,7 @@ TEST(GuiRecord, FieldsLeadBackToTheObject) {
 TEST(GuiDispatch, RestoredExactlyWhenIndexIsOne) {
   for (int32_t index : {0, 1, 2}) {
     host::Host host;
-    host::Module& module = host.create(deliverable());
+    host::GuiModule& module = host.create(deliverable());
     module.dispatch(code(GuiOpcode::Open), index);
     EXPECT_EQ(module.pinCount(), index == 1 ? 0 : 4) << index;
   }
@@ -99,7 +102,7 @@ TEST(GuiDispatch, RestoredExactlyWhenIndexIsOne) {
 
 TEST(GuiDispatch, ReservedAndUnknownOpcodesAnswerZeroAndDoNothing) {
   host::Host host;
-  host::Module& module = host.add(deliverable());
+  host::GuiModule& module = host.add(deliverable());
   module.setFloat(1, 2.5f);
   module.takeWrites();
   const size_t before = host.transcript().size();
@@ -113,7 +116,7 @@ TEST(GuiDispatch, ReservedAndUnknownOpcodesAnswerZeroAndDoNothing) {
 
 TEST(GuiDispatch, CloseAnswersOne) {
   host::Host host;
-  host::Module& module = host.add(deliverable());
+  host::GuiModule& module = host.add(deliverable());
   module.close();
   const host::TranscriptEntry& last = host.transcript().back();
   EXPECT_EQ(last.kind, host::TranscriptEntry::Kind::Dispatch);
@@ -123,7 +126,7 @@ TEST(GuiDispatch, CloseAnswersOne) {
 
 TEST(GuiDispatch, ConnectionsAreIgnoredByScalarConverters) {
   host::Host host;
-  host::Module& module = host.add(deliverable());
+  host::GuiModule& module = host.add(deliverable());
   module.takeWrites();
   EXPECT_EQ(module.dispatch(code(GuiOpcode::PinConnected), 1), 0);
   EXPECT_EQ(module.dispatch(code(GuiOpcode::PinDisconnected), 2), 0);

@@ -61,7 +61,7 @@ class WriteTable : public ::testing::TestWithParam<std::tuple<ModeCase, host::Re
 TEST_P(WriteTable, EachModeWritesFeedbackFirstWhateverTheHostReportsBack) {
   const auto& [modeCase, reportMode] = GetParam();
   host::Host host(reportMode);
-  host::Module& module = host.add(testing::library("zol_probe"));
+  host::GuiModule& module = host.add(testing::library("zol_probe"));
   module.setInt(0, modeCase.mode);
   module.takeWrites();
   module.setInt(1, 5);
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(AllModes, WriteTable,
 
 TEST(Skeleton, NewModuleDeclaresThenWritesDefaultsThenChoices) {
   host::Host host;
-  host::Module& module = host.create(testing::library("zol_probe"));
+  host::GuiModule& module = host.create(testing::library("zol_probe"));
   module.open(false);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("0=0", "1=0", "2=0", "3=1000",
                                                   "0:choices=\"L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB\""));
@@ -89,7 +89,7 @@ TEST(Skeleton, NewModuleDeclaresThenWritesDefaultsThenChoices) {
 
 TEST(Skeleton, ParameterChangesBeforeAnyValueWriteNothing) {
   host::Host host;
-  host::Module& module = host.add(testing::library("zol_probe"));
+  host::GuiModule& module = host.add(testing::library("zol_probe"));
   module.takeWrites();
   module.setInt(0, 5);
   module.setInt(3, 1);
@@ -99,7 +99,7 @@ TEST(Skeleton, ParameterChangesBeforeAnyValueWriteNothing) {
 
 TEST(Skeleton, SwitchingModeSendsTheWaitingValue) {
   host::Host host;
-  host::Module& module = host.add(testing::library("zol_probe"));
+  host::GuiModule& module = host.add(testing::library("zol_probe"));
   module.setInt(0, 1);
   module.takeWrites();
   module.setInt(1, 5);
@@ -110,7 +110,7 @@ TEST(Skeleton, SwitchingModeSendsTheWaitingValue) {
 
 TEST(Skeleton, OutOfRangeModeStillRecordsTheSide) {
   host::Host host;
-  host::Module& module = host.add(testing::library("zol_probe"));
+  host::GuiModule& module = host.add(testing::library("zol_probe"));
   module.setInt(0, 77);
   module.setInt(1, 5);
   module.setInt(2, 7);
@@ -123,7 +123,7 @@ TEST(Skeleton, OwnWritesReportedBackLeaveTheSideAlone) {
   // With feedback the module rewrites both pins; if the report of its write to pin 2 counted as a
   // change of the right side, the parameter change below would convert from the wrong side.
   host::Host host(host::ReportMode::Always);
-  host::Module& module = host.add(testing::library("zol_probe"));
+  host::GuiModule& module = host.add(testing::library("zol_probe"));
   module.setInt(0, 3);
   module.takeWrites();
   module.setInt(1, 5);
@@ -140,12 +140,12 @@ TEST(Skeleton, OwnWritesReportedBackLeaveTheSideAlone) {
 
 TEST(Skeleton, RestoredOpenKeepsThePatchValues) {
   host::Host host;
-  host::Module& first = host.add(testing::library("zol_probe"));
+  host::GuiModule& first = host.add(testing::library("zol_probe"));
   first.setInt(3, 7);
   first.setInt(0, 2);
   const auto saved = first.savePins();
   first.close();
-  host::Module& restored = host.restore(testing::library("zol_probe"), saved);
+  host::GuiModule& restored = host.restore(testing::library("zol_probe"), saved);
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre("0:choices=\"L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB\""));
   restored.setInt(2, 1);
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=8"));

@@ -44,8 +44,8 @@ TEST(BoolToListRules, TrueChoiceIsTheLastEntryUpToPosition1024) {
 
 class BoolToList : public ::testing::Test {
 protected:
-  host::Module& add(const char* connected = nullptr, int32_t mode = 0) {
-    host::Module& module = host.add(testing::library("zol_gb2gl"));
+  host::GuiModule& add(const char* connected = nullptr, int32_t mode = 0) {
+    host::GuiModule& module = host.add(testing::library("zol_gb2gl"));
     if (connected != nullptr) module.connectList(2, connected);
     module.setInt(0, mode);
     module.takeWrites();
@@ -65,7 +65,7 @@ TEST_F(BoolToList, AboutTextAndName) {
 }
 
 TEST_F(BoolToList, NewModuleWritesPassingModeFirstAndShowsNoList) {
-  host::Module& module = host.add(testing::library("zol_gb2gl"));
+  host::GuiModule& module = host.add(testing::library("zol_gb2gl"));
   list_testing::expectPins(module, {{0, 3, "Passing Mode"},
                                     {4, 0, "Bool"},
                                     {0, 1, "List"},
@@ -90,7 +90,7 @@ TEST_F(BoolToList, NewModuleWritesPassingModeFirstAndShowsNoList) {
 }
 
 TEST_F(BoolToList, ConnectionChoosesTheFirstAndLastChoices) {
-  host::Module& module = add("Off,Slow=5,Fast", 2);
+  host::GuiModule& module = add("Off,Slow=5,Fast", 2);
   EXPECT_EQ(module.intValue(3), 0);
   EXPECT_EQ(module.intValue(4), 6);
   EXPECT_EQ(module.choices(3), "Off,Slow=5,Fast");
@@ -106,7 +106,7 @@ TEST_F(BoolToList, ConnectionChoosesTheFirstAndLastChoices) {
 }
 
 TEST_F(BoolToList, OtherChoicesWithFeedbackReplaceTheChoice) {
-  host::Module& module = add("Off,Slow=5,Fast", 5);
+  host::GuiModule& module = add("Off,Slow=5,Fast", 5);
   module.setInt(5, 1);  // "Other choices are " TRUE; also reads the list again
   module.takeWrites();
   module.setInt(2, 5);
@@ -114,7 +114,7 @@ TEST_F(BoolToList, OtherChoicesWithFeedbackReplaceTheChoice) {
 }
 
 TEST_F(BoolToList, OneEntryListGivesFalseForItsOnlyChoice) {
-  host::Module& module = add("Only=9", 1);
+  host::GuiModule& module = add("Only=9", 1);
   EXPECT_EQ(module.intValue(3), 9);
   EXPECT_EQ(module.intValue(4), 9);
   module.setInt(2, 9);
@@ -127,7 +127,7 @@ class BoolToListWriteOrder : public BoolToList, public ::testing::WithParamInter
 
 TEST_P(BoolToListWriteOrder, FeedbackComesFirst) {
   const WriteOrderCase& c = GetParam();
-  host::Module& module = add("Off,Slow=5,Fast", c.mode);
+  host::GuiModule& module = add("Off,Slow=5,Fast", c.mode);
   if (c.changed == Side::Left) {
     module.setBool(1, true);
   } else {
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteOrderCase{5, Side::Right, {"2=0", "1=0"}}, WriteOrderCase{-2, Side::Right, {}}));
 
 TEST_F(BoolToList, ChosenValuesResendAtOnce) {
-  host::Module& module = add("Off,Slow=5,Fast", 0);
+  host::GuiModule& module = add("Off,Slow=5,Fast", 0);
   module.setBool(1, true);
   module.takeWrites();
   module.setInt(4, 5);  // the user makes Slow the TRUE choice
@@ -158,7 +158,7 @@ TEST_F(BoolToList, ChosenValuesResendAtOnce) {
 }
 
 TEST_F(BoolToList, UpdateReadsTheListAndResetsTheChoicesOnEveryChange) {
-  host::Module& module = add("Off,Slow=5,Fast", 0);
+  host::GuiModule& module = add("Off,Slow=5,Fast", 0);
   module.setInt(4, 5);
   module.changeConnectedChoices(2, "Stop=1,Go");
   module.setBool(1, true);
@@ -187,7 +187,7 @@ TEST_F(BoolToList, ConnectionReadsTheListWithoutTheGuard) {
   };
   for (const auto& c : cases) {
     host::Host reporting(c.mode);
-    host::Module& module = reporting.add(testing::library("zol_gb2gl"));
+    host::GuiModule& module = reporting.add(testing::library("zol_gb2gl"));
     module.setBool(1, true);
     module.takeWrites();
     module.connectList(2, "Off,Slow=5,Fast", 0);
@@ -199,7 +199,7 @@ TEST_F(BoolToList, ConnectionReadsTheListWithoutTheGuard) {
 TEST_F(BoolToList, DisconnectingTheListShowsNoListAndKeepsTheLastList) {
   for (const host::ReportMode mode : list_testing::allReportModes) {
     host::Host reporting(mode);
-    host::Module& module = reporting.add(testing::library("zol_gb2gl"));
+    host::GuiModule& module = reporting.add(testing::library("zol_gb2gl"));
     module.connectList(2, "Off,Slow=5,Fast", 0);
     module.setBool(1, true);
     module.takeWrites();
@@ -220,13 +220,13 @@ TEST_F(BoolToList, DisconnectingTheListShowsNoListAndKeepsTheLastList) {
 }
 
 TEST_F(BoolToList, RestoredOpenWritesNoDefaultsButChoosesAnew) {
-  host::Module& first = add("Off,Slow=5,Fast", 2);
+  host::GuiModule& first = add("Off,Slow=5,Fast", 2);
   first.setInt(4, 5);
   first.setInt(5, 1);
   const auto saved = first.savePins();
   first.close();
   host::Host quiet(host::ReportMode::Never);
-  host::Module& restored = quiet.restore(testing::library("zol_gb2gl"), saved);
+  host::GuiModule& restored = quiet.restore(testing::library("zol_gb2gl"), saved);
   EXPECT_THAT(takeWriteTexts(restored),
               ElementsAre(passingModeChoicesWrite, "5:choices=\"FALSE,TRUE\"", "3:choices=\"Off,Slow=5,Fast\"", "3=0",
                           "4:choices=\"Off,Slow=5,Fast\"", "4=6"));

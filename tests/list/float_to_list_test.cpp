@@ -95,8 +95,8 @@ TEST(FloatToListRules, NearestValueOfFarApartNumbersDoesNotOverflow) {
 
 class FloatToList : public ::testing::Test {
 protected:
-  host::Module& add(const char* connected = nullptr, int32_t mode = 0) {
-    host::Module& module = host.add(testing::library("zol_gf2gl"));
+  host::GuiModule& add(const char* connected = nullptr, int32_t mode = 0) {
+    host::GuiModule& module = host.add(testing::library("zol_gf2gl"));
     if (connected != nullptr) module.connectList(2, connected);
     module.setInt(0, mode);
     module.takeWrites();
@@ -116,7 +116,7 @@ TEST_F(FloatToList, AboutTextAndName) {
 }
 
 TEST_F(FloatToList, NewModuleDeclaresPinsWritesDefaultsAndHoldsTheNoListEntry) {
-  host::Module& module = host.add(testing::library("zol_gf2gl"));
+  host::GuiModule& module = host.add(testing::library("zol_gf2gl"));
   list_testing::expectPins(module, {{0, 3, "Passing Mode"},
                                     {6, 0, "Float"},
                                     {0, 1, "List"},
@@ -135,7 +135,7 @@ class FloatToListWriteOrder : public FloatToList, public ::testing::WithParamInt
 
 TEST_P(FloatToListWriteOrder, TheListPinNeverTakesFeedback) {
   const WriteOrderCase& c = GetParam();
-  host::Module& module = add("Off,Low=10,High=20", c.mode);
+  host::GuiModule& module = add("Off,Low=10,High=20", c.mode);
   if (c.changed == Side::Left) {
     module.setFloat(1, 12.7f);
   } else {
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteOrderCase{5, Side::Right, {"1=20"}}, WriteOrderCase{-1, Side::Right, {}}));
 
 TEST_F(FloatToList, ParameterChangesResendTheFloatAtOnce) {
-  host::Module& module = add("Off,Low=10,High=20", 0);
+  host::GuiModule& module = add("Off,Low=10,High=20", 0);
   module.setBool(4, false);
   module.setFloat(1, 12.5f);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=12"));
@@ -172,7 +172,7 @@ TEST_F(FloatToList, ParameterChangesResendTheFloatAtOnce) {
 }
 
 TEST_F(FloatToList, ListChangesComeBackAsValueOrPosition) {
-  host::Module& module = add("Off,Low=10,High=20", 1);
+  host::GuiModule& module = add("Off,Low=10,High=20", 1);
   module.setInt(2, 10);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=10"));
   module.setInt(3, 1);
@@ -182,7 +182,7 @@ TEST_F(FloatToList, ListChangesComeBackAsValueOrPosition) {
 }
 
 TEST_F(FloatToList, ListIsReadWhenOperatedWhileOnlyThePlaceholderIsKnown) {
-  host::Module& module = add(nullptr, 2);
+  host::GuiModule& module = add(nullptr, 2);
   module.setInt(3, 1);       // Index
   module.setFloat(1, 2.0f);  // no list yet: position 2 bounded to "<NO LIST>" = 0
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
@@ -194,7 +194,7 @@ TEST_F(FloatToList, ListIsReadWhenOperatedWhileOnlyThePlaceholderIsKnown) {
 }
 
 TEST_F(FloatToList, UpdateReadsAChangedListAtOnceAndKeepsReadingIt) {
-  host::Module& module = add("Off,Low=10,High=20", 0);
+  host::GuiModule& module = add("Off,Low=10,High=20", 0);
   module.setFloat(1, 16.0f);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=20"));
   module.changeConnectedChoices(2, "a=0,b=15,c=40");
@@ -210,7 +210,7 @@ TEST_F(FloatToList, UpdateReadsAChangedListAtOnceAndKeepsReadingIt) {
 TEST_F(FloatToList, ConnectionChangesWriteNothingInAnyReportMode) {
   for (const host::ReportMode mode : list_testing::allReportModes) {
     host::Host reporting(mode);
-    host::Module& module = reporting.add(testing::library("zol_gf2gl"));
+    host::GuiModule& module = reporting.add(testing::library("zol_gf2gl"));
     module.setFloat(1, 16.0f);
     module.takeWrites();
     module.connectList(2, "Off,Low=10,High=20", 0);
@@ -230,18 +230,18 @@ TEST_F(FloatToList, ConnectionChangesWriteNothingInAnyReportMode) {
 }
 
 TEST_F(FloatToList, RestoredOpenWritesNoDefaultsAndReadsTheList) {
-  host::Module& first = add("Off,Low=10,High=20", 2);
+  host::GuiModule& first = add("Off,Low=10,High=20", 2);
   first.setInt(3, 1);
   first.setInt(5, 1);
   auto saved = first.savePins();
   first.close();
-  host::Module& restored = host.restore(testing::library("zol_gf2gl"), saved);
+  host::GuiModule& restored = host.restore(testing::library("zol_gf2gl"), saved);
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre(passingModeChoicesWrite, "3:choices=\"Value,Index\"",
                                                     "5:choices=\"Truncate=0,Round Off,Round Up\""));
   restored.setFloat(1, 0.5f);  // Round Off and Index came back
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre("2=10"));
   saved.pop_back();  // a patch from before the Update pin
-  host::Module& older = host.restore(testing::library("zol_gf2gl"), saved);
+  host::GuiModule& older = host.restore(testing::library("zol_gf2gl"), saved);
   older.takeWrites();
   older.setFloat(1, 1.5f);
   EXPECT_THAT(takeWriteTexts(older), ElementsAre("2=20"));

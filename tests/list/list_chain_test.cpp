@@ -12,13 +12,13 @@ using ::testing::IsEmpty;
 
 class ListChain : public ::testing::TestWithParam<host::ReportMode> {
 protected:
-  host::Module& add(const char* library) { return host.add(testing::library(library)); }
+  host::GuiModule& add(const char* library) { return host.add(testing::library(library)); }
   host::Host host{GetParam()};
 };
 
 TEST_P(ListChain, ListToListRenamesTheListOfAListToIntConverter) {
-  host::Module& definer = add("zol_gl2gi");  // List pin offers Zero .. Ten, positions 0 .. 10
-  host::Module& renamer = add("zol_gl2gl");
+  host::GuiModule& definer = add("zol_gl2gi");  // List pin offers Zero .. Ten, positions 0 .. 10
+  host::GuiModule& renamer = add("zol_gl2gl");
   host.wire(definer, 1, renamer, 2);
   EXPECT_EQ(renamer.text(4), definer.choices(1));
   renamer.setText(4, "Ten=10,Five=5,Zero=0");
@@ -34,8 +34,8 @@ TEST_P(ListChain, ListToListRenamesTheListOfAListToIntConverter) {
 }
 
 TEST_P(ListChain, FloatDrivesTheListOfAListToTextConverter) {
-  host::Module& definer = add("zol_gl2gt");  // Zero=0 .. Ten=10 shown as names: positions 0 .. 10
-  host::Module& reader = add("zol_gf2gl");
+  host::GuiModule& definer = add("zol_gl2gt");  // Zero=0 .. Ten=10 shown as names: positions 0 .. 10
+  host::GuiModule& reader = add("zol_gf2gl");
   host.wire(definer, 1, reader, 2);
   reader.setInt(5, 1);  // Round Off
   reader.setFloat(1, 3.7f);
@@ -50,9 +50,9 @@ TEST_P(ListChain, FloatDrivesTheListOfAListToTextConverter) {
 }
 
 TEST_P(ListChain, FloatDrivesTheEditedLeftListOfAListToListConverter) {
-  host::Module& source = add("zol_gl2gi");
-  host::Module& renamer = add("zol_gl2gl");
-  host::Module& reader = add("zol_gf2gl");
+  host::GuiModule& source = add("zol_gl2gi");
+  host::GuiModule& renamer = add("zol_gl2gl");
+  host::GuiModule& reader = add("zol_gf2gl");
   host.wire(source, 1, renamer, 2);
   renamer.setText(4, "Off=0,Low=3,High=9");
   host.wire(renamer, 1, reader, 2);  // the reader sees the edited list with its values
@@ -64,9 +64,9 @@ TEST_P(ListChain, FloatDrivesTheEditedLeftListOfAListToListConverter) {
 }
 
 TEST_P(ListChain, BoolRoundTripThroughAListToBoolConverter) {
-  host::Module& definer = add("zol_gl2gb");
+  host::GuiModule& definer = add("zol_gl2gb");
   definer.setText(6, "Red,Green=yes,Blue");
-  host::Module& reader = add("zol_gb2gl");
+  host::GuiModule& reader = add("zol_gb2gl");
   host.wire(definer, 1, reader, 2);
   // The reader chose the first and last choices: Red (0) for FALSE, Blue (2) for TRUE.
   EXPECT_EQ(reader.intValue(3), 0);
@@ -81,9 +81,9 @@ TEST_P(ListChain, BoolRoundTripThroughAListToBoolConverter) {
 }
 
 TEST_P(ListChain, TextChoosesFromTheListOfAListToBoolConverter) {
-  host::Module& definer = add("zol_gl2gb");
+  host::GuiModule& definer = add("zol_gl2gb");
   definer.setText(6, "Aye=TRUE,Nay=FALSE");
-  host::Module& reader = add("zol_gt2gl");
+  host::GuiModule& reader = add("zol_gt2gl");
   host.wire(definer, 1, reader, 2);
   reader.setBool(4, true);  // Interpret Text: names choose
   reader.setText(1, "nay");

@@ -29,7 +29,7 @@ std::vector<int32_t> valuesOf(const ChoiceList& list) {
   return values;
 }
 
-void expectPins(const host::Module& module, const std::vector<ExpectedPin>& pins) {
+void expectPins(const host::GuiModule& module, const std::vector<ExpectedPin>& pins) {
   ASSERT_EQ(module.pinCount(), static_cast<int32_t>(pins.size()));
   for (size_t index = 0; index < pins.size(); ++index) {
     const host::Pin& pin = module.pin(static_cast<int32_t>(index));

@@ -29,7 +29,7 @@ struct ExpectedPin {
   std::string name;
 };
 // The module declared exactly these pins, in this order.
-void expectPins(const host::Module& module, const std::vector<ExpectedPin>& pins);
+void expectPins(const host::GuiModule& module, const std::vector<ExpectedPin>& pins);
 
 // Name, id and about text of a deliverable: title, credit line with the date, and the paragraphs.
 void expectAbout(const char* library, const std::string& name, const std::string& title, const std::string& date,

@@ -46,8 +46,8 @@ TEST(ListToBoolRules, ValuePartsReadAsTruthValues) {
 
 class ListToBool : public ::testing::Test {
 protected:
-  host::Module& add(const std::string& listChoices = "", int32_t mode = 0) {
-    host::Module& module = host.add(testing::library("zol_gl2gb"));
+  host::GuiModule& add(const std::string& listChoices = "", int32_t mode = 0) {
+    host::GuiModule& module = host.add(testing::library("zol_gl2gb"));
     if (!listChoices.empty()) module.setText(6, listChoices);
     module.setInt(0, mode);
     module.takeWrites();
@@ -68,7 +68,7 @@ TEST_F(ListToBool, AboutTextAndName) {
 }
 
 TEST_F(ListToBool, NewModuleWritesPassingModeBeforeDeclaringTheOtherPins) {
-  host::Module& module = host.add(testing::library("zol_gl2gb"));
+  host::GuiModule& module = host.add(testing::library("zol_gl2gb"));
   list_testing::expectPins(module, {{0, 3, "Passing Mode"},
                                     {0, 0, "List"},
                                     {4, 1, "Bool"},
@@ -94,7 +94,7 @@ TEST_F(ListToBool, NewModuleWritesPassingModeBeforeDeclaringTheOtherPins) {
 }
 
 TEST_F(ListToBool, DefaultListExamples) {
-  host::Module& module = add("", 2);
+  host::GuiModule& module = add("", 2);
   EXPECT_EQ(module.choices(1), "False,True");
   EXPECT_EQ(module.intValue(3), 0);
   EXPECT_EQ(module.intValue(4), 1);
@@ -118,7 +118,7 @@ TEST_F(ListToBool, EveryRebuildSetsTheTwoWordsToTheFirstFalseAndFirstTrueEntries
       {",,,", 1, 0, 0},                 // the placeholder alone
   };
   for (const auto& c : cases) {
-    host::Module& module = add();
+    host::GuiModule& module = add();
     module.setInt(3, 5);  // whatever the user chose before
     module.setInt(4, 6);
     module.setInt(5, c.otherChoices);
@@ -131,7 +131,7 @@ TEST_F(ListToBool, EveryRebuildSetsTheTwoWordsToTheFirstFalseAndFirstTrueEntries
 }
 
 TEST_F(ListToBool, RebuildWritesBothWordsFirstThenEachFirstFindInListOrder) {
-  host::Module& module = add();
+  host::GuiModule& module = add();
   module.setText(6, "Aye=TRUE,Nay=FALSE");
   EXPECT_THAT(takeWriteTexts(module),
               ElementsAre("1:choices=\"Aye=TRUE,Nay=FALSE\"", "1:choices=\"Aye,Nay\"", "3:choices=\"Aye,Nay\"",
@@ -139,7 +139,7 @@ TEST_F(ListToBool, RebuildWritesBothWordsFirstThenEachFirstFindInListOrder) {
 }
 
 TEST_F(ListToBool, OtherChoicesChangeRebuildsTheList) {
-  host::Module& module = add("Red,Green=yes,Blue", 0);
+  host::GuiModule& module = add("Red,Green=yes,Blue", 0);
   module.setInt(1, 2);  // Blue
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setInt(5, 1);  // Blue is now TRUE, and the conversion is re-sent
@@ -156,7 +156,7 @@ class ListToBoolWriteOrder : public ListToBool, public ::testing::WithParamInter
 
 TEST_P(ListToBoolWriteOrder, FeedbackReplacesTheChoiceByTheWordOfItsTruthValue) {
   const WriteOrderCase& c = GetParam();
-  host::Module& module = add("Red,Green=yes,Blue", c.mode);
+  host::GuiModule& module = add("Red,Green=yes,Blue", c.mode);
   if (c.changed == Side::Left) {
     module.setInt(1, 2);  // Blue, FALSE: "Value if FALSE" is Red
   } else {
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteOrderCase{5, Side::Right, {"2=1", "1=1"}}, WriteOrderCase{-3, Side::Right, {}}));
 
 TEST_F(ListToBool, WordChoicesResendAtOnce) {
-  host::Module& module = add("Red,Green=yes,Blue", 3);
+  host::GuiModule& module = add("Red,Green=yes,Blue", 3);
   module.setInt(1, 2);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=0", "2=0"));
   module.setInt(3, 2);  // Blue now stands for FALSE
@@ -185,7 +185,7 @@ TEST_F(ListToBool, WordChoicesResendAtOnce) {
 
 // Positions are read in 16 bits first, as every list position is: 65536 is position 0.
 TEST_F(ListToBool, ListPositionsOutsideTheListReadTheFirstOrLastEntry) {
-  host::Module& module = add("a=1,b=0,c=1,d=0", 0);
+  host::GuiModule& module = add("a=1,b=0,c=1,d=0", 0);
   const struct {
     int32_t position;
     const char* sent;
@@ -198,7 +198,7 @@ TEST_F(ListToBool, ListPositionsOutsideTheListReadTheFirstOrLastEntry) {
 }
 
 TEST_F(ListToBool, EmptiedListChoicesComeBackAsTheDefault) {
-  host::Module& module = add("Aye=TRUE,Nay=FALSE");
+  host::GuiModule& module = add("Aye=TRUE,Nay=FALSE");
   module.setText(6, "");
   EXPECT_EQ(module.text(6), "False=FALSE,True=TRUE");
   EXPECT_EQ(module.choices(1), "False,True");
@@ -209,7 +209,7 @@ TEST_F(ListToBool, ListChoicesBeyondTheHostBufferKeepOnlyWholeEntries) {
   // ('x=TRUE' read as 'x=TR') is dropped instead of read with a wrong truth value.
   std::string text;
   while (text.size() < 1200) text += "word=TRUE,";
-  host::Module& module = add(text, 0);
+  host::GuiModule& module = add(text, 0);
   std::string wholeNames = "word";
   for (int entry = 1; entry < 99; ++entry) wholeNames += ",word";
   EXPECT_EQ(module.choices(1), wholeNames);
@@ -225,7 +225,7 @@ TEST_F(ListToBool, ConnectionRebuildsWithoutTheGuardSoReportsResendTheLastChoice
   } cases[] = {{host::ReportMode::Always, 4}, {host::ReportMode::OnChange, 0}, {host::ReportMode::Never, 0}};
   for (const auto& c : cases) {
     host::Host reporting(c.mode);
-    host::Module& module = reporting.add(testing::library("zol_gl2gb"));
+    host::GuiModule& module = reporting.add(testing::library("zol_gl2gb"));
     module.setInt(1, 1);  // True, passed in L->R
     module.takeWrites();
     module.connectList(2, "", 1);
@@ -244,7 +244,7 @@ TEST_F(ListToBool, ConnectionRebuildsWithoutTheGuardSoReportsResendTheLastChoice
 TEST_F(ListToBool, ReportsOfTheResetWordsOnConnectionMoveTheList) {
   for (const host::ReportMode mode : list_testing::allReportModes) {
     host::Host reporting(mode);
-    host::Module& module = reporting.add(testing::library("zol_gl2gb"));
+    host::GuiModule& module = reporting.add(testing::library("zol_gl2gb"));
     module.setInt(0, 4);  // L<-R w/FB
     module.setBool(2, true);
     module.setInt(4, 0);  // the user makes False the TRUE word: the re-send writes position 0
@@ -262,7 +262,7 @@ TEST_F(ListToBool, ReportsOfTheResetWordsOnConnectionMoveTheList) {
 TEST_F(ListToBool, DisconnectionShowsNoListInBothWordListsAndItsWritesMayComeBack) {
   for (const host::ReportMode mode : list_testing::allReportModes) {
     host::Host reporting(mode);
-    host::Module& module = reporting.add(testing::library("zol_gl2gb"));
+    host::GuiModule& module = reporting.add(testing::library("zol_gl2gb"));
     module.setInt(0, 2);
     module.setBool(2, true);  // writes "Value if TRUE" = 1 to the list
     module.takeWrites();
@@ -279,13 +279,13 @@ TEST_F(ListToBool, DisconnectionShowsNoListInBothWordListsAndItsWritesMayComeBac
 }
 
 TEST_F(ListToBool, RestoredOpenWritesNoDefaultsButResetsTheWords) {
-  host::Module& first = add("Aye=TRUE,Nay=FALSE,Maybe", 2);
+  host::GuiModule& first = add("Aye=TRUE,Nay=FALSE,Maybe", 2);
   first.setInt(4, 2);  // Maybe for TRUE; the next rebuild sets Aye again
   first.setInt(5, 1);
   const auto saved = first.savePins();
   first.close();
   host::Host quiet(host::ReportMode::Never);
-  host::Module& restored = quiet.restore(testing::library("zol_gl2gb"), saved);
+  host::GuiModule& restored = quiet.restore(testing::library("zol_gl2gb"), saved);
   EXPECT_THAT(takeWriteTexts(restored),
               ElementsAre(passingModeChoicesWrite, "5:choices=\"FALSE,TRUE\"", "1:choices=\"Aye=TRUE,Nay=FALSE,Maybe\"",
                           "1:choices=\"Aye,Nay,Maybe\"", "3:choices=\"Aye,Nay,Maybe\"", "4:choices=\"Aye,Nay,Maybe\"",
@@ -295,13 +295,13 @@ TEST_F(ListToBool, RestoredOpenWritesNoDefaultsButResetsTheWords) {
 }
 
 TEST_F(ListToBool, RestoredOpenRefillsAnEmptyListChoices) {
-  host::Module& first = add();
+  host::GuiModule& first = add();
   auto saved = first.savePins();
   first.close();
   saved[6].text.clear();
   for (const host::ReportMode mode : list_testing::allReportModes) {
     host::Host reporting(mode);
-    host::Module& restored = reporting.restore(testing::library("zol_gl2gb"), saved);
+    host::GuiModule& restored = reporting.restore(testing::library("zol_gl2gb"), saved);
     EXPECT_EQ(restored.text(6), "False=FALSE,True=TRUE") << list_testing::describe(mode);
     EXPECT_EQ(restored.choices(1), "False,True") << list_testing::describe(mode);
     EXPECT_THAT(reporting.faults(), IsEmpty());

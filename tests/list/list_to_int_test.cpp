@@ -116,8 +116,8 @@ const std::string defaultListWrite = std::string("5=\"") + defaultListToIntChoic
 
 class ListToInt : public ::testing::Test {
 protected:
-  host::Module& add(const char* listChoices = nullptr) {
-    host::Module& module = host.add(testing::library("zol_gl2gi"));
+  host::GuiModule& add(const char* listChoices = nullptr) {
+    host::GuiModule& module = host.add(testing::library("zol_gl2gi"));
     if (listChoices != nullptr) module.setText(5, listChoices);
     module.takeWrites();
     return module;
@@ -136,7 +136,7 @@ TEST_F(ListToInt, NameAndAboutText) {
 }
 
 TEST_F(ListToInt, NewModuleDeclaresPinsWritesDefaultsAndShowsTheNames) {
-  host::Module& module = host.add(testing::library("zol_gl2gi"));
+  host::GuiModule& module = host.add(testing::library("zol_gl2gi"));
   testing::expectDeclaredPins(module, {{0, 3, "Passing Mode"},
                                        {0, 0, "List"},
                                        {8, 1, "Int"},
@@ -160,7 +160,7 @@ class ListToIntModes : public ListToInt, public ::testing::WithParamInterface<Mo
 // The List pin never takes feedback: a list change writes only the Int pin, in every mode.
 TEST_P(ListToIntModes, WritesInOrder) {
   const ModeCase& c = GetParam();
-  host::Module& module = add(ichi);
+  host::GuiModule& module = add(ichi);
   module.setInt(0, c.mode);
   module.setInt(1, 4);
   EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.leftWrites));
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, ListToIntModes,
                                            ModeCase{6, {}, {}}, ModeCase{INT_MIN, {}, {}}));
 
 TEST_F(ListToInt, ParameterChangesResendAtOnce) {
-  host::Module& module = add(ichi);
+  host::GuiModule& module = add(ichi);
   module.setInt(0, 1);
   module.setInt(2, 7);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=4"));
@@ -188,7 +188,7 @@ TEST_F(ListToInt, ParameterChangesResendAtOnce) {
 }
 
 TEST_F(ListToInt, NothingIsWrittenBeforeTheFirstValueChange) {
-  host::Module& module = add();
+  host::GuiModule& module = add();
   module.setInt(3, 1);
   module.setBool(4, false);
   module.setInt(0, 5);
@@ -196,7 +196,7 @@ TEST_F(ListToInt, NothingIsWrittenBeforeTheFirstValueChange) {
 }
 
 TEST_F(ListToInt, ListChoicesChangesRebuildAndAnEmptiedTextComesBack) {
-  host::Module& module = add();
+  host::GuiModule& module = add();
   module.setInt(1, 3);
   module.takeWrites();
   module.setText(5, ichi);
@@ -215,7 +215,7 @@ TEST_F(ListToInt, LongListChoicesKeepOnlyTheWholeEntriesTheHostGivesBack) {
   std::string choices = "a=1000,";
   for (int i = 0; i < 494; ++i) choices += "a,";
   choices += "b=12345,c";  // the read-back ends in 'b=12'
-  host::Module& module = add(choices.c_str());
+  host::GuiModule& module = add(choices.c_str());
   const std::string names = module.choices(1);
   EXPECT_EQ(names.find('b'), std::string::npos);
   EXPECT_EQ(names.size(), 495u * 2 - 1);
@@ -227,7 +227,7 @@ TEST_F(ListToInt, LongListChoicesKeepOnlyTheWholeEntriesTheHostGivesBack) {
 }
 
 TEST_F(ListToInt, ConnectionsChangeNothing) {
-  host::Module& module = add(ichi);
+  host::GuiModule& module = add(ichi);
   module.setInt(1, 2);
   module.takeWrites();
   module.connectList(2, std::string("x,y"));
@@ -238,12 +238,12 @@ TEST_F(ListToInt, ConnectionsChangeNothing) {
 }
 
 TEST_F(ListToInt, RestoredOpenWritesNoDefaultsAndRebuildsFromTheSavedText) {
-  host::Module& first = add(ichi);
+  host::GuiModule& first = add(ichi);
   first.setInt(3, 1);
   first.setInt(0, 2);
   const auto saved = first.savePins();
   first.close();
-  host::Module& restored = host.restore(testing::library("zol_gl2gi"), saved);
+  host::GuiModule& restored = host.restore(testing::library("zol_gl2gi"), saved);
   EXPECT_THAT(takeWriteTexts(restored),
               ElementsAre(testing::passingModeChoicesWrite, "3:choices=\"Value,Index\"",
                           std::string("1:choices=\"") + ichi + "\"", "1:choices=\"Ichi,Ni,San,Shi,Go,Ju\""));
@@ -254,10 +254,10 @@ TEST_F(ListToInt, RestoredOpenWritesNoDefaultsAndRebuildsFromTheSavedText) {
 TEST_F(ListToInt, RestoredOpenRefillsAnEmptyListChoices) {
   for (const host::ReportMode mode : {host::ReportMode::Always, host::ReportMode::OnChange, host::ReportMode::Never}) {
     host::Host reporting(mode);
-    host::Module& first = reporting.add(testing::library("zol_gl2gi"));
+    host::GuiModule& first = reporting.add(testing::library("zol_gl2gi"));
     auto saved = first.savePins();
     saved[5].text.clear();
-    host::Module& restored = reporting.restore(testing::library("zol_gl2gi"), saved);
+    host::GuiModule& restored = reporting.restore(testing::library("zol_gl2gi"), saved);
     EXPECT_EQ(restored.text(5), defaultListToIntChoices);
     EXPECT_EQ(restored.choices(1), defaultNames);
     restored.setInt(1, 6);

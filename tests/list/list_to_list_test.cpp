@@ -64,14 +64,14 @@ TEST(ListToListRules, SnapMeasuresFarApartValuesWithoutOverflow) {
 
 class ListToList : public ::testing::Test {
 protected:
-  host::Module& add() {
-    host::Module& module = host.add(testing::library("zol_gl2gl"));
+  host::GuiModule& add() {
+    host::GuiModule& module = host.add(testing::library("zol_gl2gl"));
     module.takeWrites();
     return module;
   }
   // A module whose right pin is wired to a list with the given choices; "List Choices" follows it.
-  host::Module& addConnected(const std::string& source, int32_t mode, bool check) {
-    host::Module& module = add();
+  host::GuiModule& addConnected(const std::string& source, int32_t mode, bool check) {
+    host::GuiModule& module = add();
     module.connectList(2, source);
     module.setBool(3, check);
     module.setInt(0, mode);
@@ -103,7 +103,7 @@ TEST_F(ListToList, AboutTextAndName) {
 }
 
 TEST_F(ListToList, NewModuleDeclaresPinsWritesDefaultsAndShowsAnEmptyLeftList) {
-  host::Module& module = host.add(testing::library("zol_gl2gl"));
+  host::GuiModule& module = host.add(testing::library("zol_gl2gl"));
   list_testing::expectPins(module, {{0, 3, "Passing Mode"},
                                     {0, 0, "List"},
                                     {0, 1, "List"},
@@ -126,7 +126,7 @@ class ListToListWriteOrder : public ListToList, public ::testing::WithParamInter
 
 TEST_P(ListToListWriteOrder, PinOneIsAlwaysWrittenBeforePinTwo) {
   const WriteOrderCase& c = GetParam();
-  host::Module& module = addConnected("a,b,c", c.mode, true);
+  host::GuiModule& module = addConnected("a,b,c", c.mode, true);
   if (c.changed == Side::Left) {
     module.setInt(1, 1);
   } else {
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteOrderCase{6, Side::Right, {}}));
 
 TEST_F(ListToList, CheckMatchesEachSideAgainstTheOppositeList) {
-  host::Module& module = addConnected("a,b,c", 2, true);
+  host::GuiModule& module = addConnected("a,b,c", 2, true);
   module.setText(4, "c=2,a=0");
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("1:choices=\"c=2,a=0\""));
   module.setInt(1, 2);  // c on the left: the source has 2
@@ -163,7 +163,7 @@ TEST_F(ListToList, CheckMatchesEachSideAgainstTheOppositeList) {
 }
 
 TEST_F(ListToList, CheckSnapsToTheNearestSourceValue) {
-  host::Module& module = addConnected("x=5,y=10", 0, true);
+  host::GuiModule& module = addConnected("x=5,y=10", 0, true);
   for (const auto& [chosen, sent] :
        std::vector<std::pair<int32_t, int32_t>>{{0, 5}, {7, 5}, {8, 10}, {INT32_MIN, 5}, {INT32_MAX, 10}}) {
     module.setInt(1, chosen);
@@ -172,7 +172,7 @@ TEST_F(ListToList, CheckSnapsToTheNearestSourceValue) {
 }
 
 TEST_F(ListToList, ParameterChangesResendTheLastSideAtOnce) {
-  host::Module& module = addConnected("a,b,c", 1, true);
+  host::GuiModule& module = addConnected("a,b,c", 1, true);
   module.setInt(1, 2);
   EXPECT_THAT(takeWriteTexts(module), IsEmpty());
   module.setInt(0, 0);
@@ -184,7 +184,7 @@ TEST_F(ListToList, ParameterChangesResendTheLastSideAtOnce) {
 TEST_F(ListToList, ConnectionRewritesBothListsUnderTheGuard) {
   for (const host::ReportMode mode : list_testing::allReportModes) {
     host::Host reporting(mode);
-    host::Module& module = reporting.add(testing::library("zol_gl2gl"));
+    host::GuiModule& module = reporting.add(testing::library("zol_gl2gl"));
     module.setInt(0, 5);
     module.setText(4, "edited=3");
     module.takeWrites();
@@ -204,7 +204,7 @@ TEST_F(ListToList, ConnectionRewritesBothListsUnderTheGuard) {
 }
 
 TEST_F(ListToList, WiresOfOtherPinsKeepTheEditedListChoices) {
-  host::Module& module = addConnected("a,b,c", 0, true);
+  host::GuiModule& module = addConnected("a,b,c", 0, true);
   module.setText(4, "c=2");
   module.setInt(1, 2);
   module.takeWrites();
@@ -220,7 +220,7 @@ TEST_F(ListToList, WiresOfOtherPinsKeepTheEditedListChoices) {
 
 // A module saved with an empty "List Choices" while its right pin offers 'a,b,c'.
 std::vector<host::SavedPin> savedWithEmptyListChoices(host::Host& host, bool update) {
-  host::Module& first = host.add(testing::library("zol_gl2gl"));
+  host::GuiModule& first = host.add(testing::library("zol_gl2gl"));
   first.connectList(2, "a,b,c");
   first.setText(4, "");
   first.setBool(5, update);
@@ -245,7 +245,7 @@ TEST_F(ListToList, RestoredOpenRefillsEmptyListChoicesAndItsWritesMayComeBack) {
   for (const auto& c : cases) {
     host::Host reporting(c.mode);
     const auto saved = savedWithEmptyListChoices(reporting, false);
-    host::Module& restored = reporting.restore(testing::library("zol_gl2gl"), saved);
+    host::GuiModule& restored = reporting.restore(testing::library("zol_gl2gl"), saved);
     EXPECT_THAT(takeWriteTexts(restored), ElementsAreArray(c.writes)) << list_testing::describe(c.mode);
     EXPECT_EQ(restored.text(4), "a,b,c");
   }
@@ -253,7 +253,7 @@ TEST_F(ListToList, RestoredOpenRefillsEmptyListChoicesAndItsWritesMayComeBack) {
 
 TEST_F(ListToList, ListChoicesFilledAtOpenFollowTheSourceWhileUpdateIsOn) {
   const auto saved = savedWithEmptyListChoices(host, true);
-  host::Module& module = host.restore(testing::library("zol_gl2gl"), saved);
+  host::GuiModule& module = host.restore(testing::library("zol_gl2gl"), saved);
   module.takeWrites();
   module.setText(4, "b=1");  // snaps back to the source text at once
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("1:choices=\"b=1\"", "4=\"a,b,c\"", "1:choices=\"a,b,c\""));
@@ -265,7 +265,7 @@ TEST_F(ListToList, ListChoicesFilledAtOpenFollowTheSourceWhileUpdateIsOn) {
 }
 
 TEST_F(ListToList, UpdateReadsTheSourceButLeavesEditedChoicesAlone) {
-  host::Module& module = addConnected("a,b,c", 0, true);  // filled by the connection: not following
+  host::GuiModule& module = addConnected("a,b,c", 0, true);  // filled by the connection: not following
   module.setText(4, "b=1");
   module.changeConnectedChoices(2, "x=5,y=10");
   module.setInt(1, 7);
@@ -276,22 +276,22 @@ TEST_F(ListToList, UpdateReadsTheSourceButLeavesEditedChoicesAlone) {
 }
 
 TEST_F(ListToList, RestoredOpenWritesNoDefaultsAndKeepsTheSettings) {
-  host::Module& first = addConnected("a=5,b,c", 2, false);
+  host::GuiModule& first = addConnected("a=5,b,c", 2, false);
   first.setText(4, "c=7,a=5");
   auto saved = first.savePins();
   first.close();
-  host::Module& restored = host.restore(testing::library("zol_gl2gl"), saved);
+  host::GuiModule& restored = host.restore(testing::library("zol_gl2gl"), saved);
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre(passingModeChoicesWrite, "1:choices=\"c=7,a=5\""));
   restored.setInt(2, 6);  // check off, L<->R
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=6"));
 }
 
 TEST_F(ListToList, PatchWithoutAnUpdatePinOpens) {
-  host::Module& first = addConnected("a,b,c", 0, true);
+  host::GuiModule& first = addConnected("a,b,c", 0, true);
   auto saved = first.savePins();
   first.close();
   saved.pop_back();  // an older patch: no Update pin
-  host::Module& restored = host.restore(testing::library("zol_gl2gl"), saved);
+  host::GuiModule& restored = host.restore(testing::library("zol_gl2gl"), saved);
   restored.setInt(1, 9);
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre(passingModeChoicesWrite, "1:choices=\"a,b,c\"", "2=2"));
 }
@@ -300,7 +300,7 @@ TEST_F(ListToList, SourceListsLongerThanAThousandCharactersArriveWhole) {
   std::string source;
   for (int i = 0; i < 300; ++i) source += (i > 0 ? ",entry" : "entry") + std::to_string(i);
   ASSERT_GT(source.size(), 2000u);
-  host::Module& module = addConnected(source, 0, true);
+  host::GuiModule& module = addConnected(source, 0, true);
   EXPECT_EQ(module.text(4), source);
   EXPECT_EQ(module.choices(1), source);
   module.setInt(1, 299);  // the last entry is known, so the check lets it pass

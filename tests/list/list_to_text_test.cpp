@@ -174,8 +174,8 @@ const std::string defaultListWrite = std::string("7=\"") + defaultListToTextChoi
 
 class ListToText : public ::testing::Test {
 protected:
-  host::Module& add() {
-    host::Module& module = host.add(testing::library("zol_gl2gt"));
+  host::GuiModule& add() {
+    host::GuiModule& module = host.add(testing::library("zol_gl2gt"));
     module.takeWrites();
     return module;
   }
@@ -199,7 +199,7 @@ TEST_F(ListToText, NameAndAboutText) {
 }
 
 TEST_F(ListToText, NewModuleDeclaresPinsWritesDefaultsAndShowsTheNames) {
-  host::Module& module = host.add(testing::library("zol_gl2gt"));
+  host::GuiModule& module = host.add(testing::library("zol_gl2gt"));
   testing::expectDeclaredPins(module, {{0, 3, "Passing Mode"},
                                        {0, 0, "List"},
                                        {1, 1, "Text"},
@@ -227,7 +227,7 @@ class ListToTextModes : public ListToText, public ::testing::WithParamInterface<
 // The List pin never takes feedback: a list change writes only the Text pin, in every mode.
 TEST_P(ListToTextModes, WritesInOrder) {
   const ModeCase& c = GetParam();
-  host::Module& module = add();
+  host::GuiModule& module = add();
   module.setInt(0, c.mode);
   module.setInt(1, 3);
   EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.leftWrites));
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, ListToTextModes,
                                            ModeCase{-1, {}, {}}));
 
 TEST_F(ListToText, ExamplesOfTheDefaultList) {
-  host::Module& module = add();
+  host::GuiModule& module = add();
   module.setInt(1, 15);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"10\""));
   module.setInt(3, 1);  // Index re-sends at once
@@ -264,7 +264,7 @@ TEST_F(ListToText, ExamplesOfTheDefaultList) {
 }
 
 TEST_F(ListToText, TextNamingAWordBeyondAShortListSelectsBeyondItAndFeedsBackTheLast) {
-  host::Module& module = add();
+  host::GuiModule& module = add();
   module.setText(7, "Ichi=One,Ni=Two,San=Three");
   module.setInt(0, 4);
   module.takeWrites();
@@ -275,7 +275,7 @@ TEST_F(ListToText, TextNamingAWordBeyondAShortListSelectsBeyondItAndFeedsBackThe
 }
 
 TEST_F(ListToText, NothingIsWrittenBeforeTheFirstValueChange) {
-  host::Module& module = add();
+  host::GuiModule& module = add();
   module.setInt(3, 1);
   module.setBool(4, true);
   module.setText(5, "a=1");
@@ -285,7 +285,7 @@ TEST_F(ListToText, NothingIsWrittenBeforeTheFirstValueChange) {
 }
 
 TEST_F(ListToText, ListChoicesChangesRebuildTheListAndResend) {
-  host::Module& module = add();
+  host::GuiModule& module = add();
   module.setInt(1, 1);
   module.takeWrites();
   module.setText(7, "Ichi=One,Ni=Two,San=Three");
@@ -301,7 +301,7 @@ TEST_F(ListToText, ListChoicesChangesRebuildTheListAndResend) {
 }
 
 TEST_F(ListToText, LongListChoicesKeepEveryEntry) {
-  host::Module& module = add();
+  host::GuiModule& module = add();
   std::string longList;
   for (int i = 0; i < 400; ++i) longList += "Entry" + std::to_string(i) + "=v" + std::to_string(i) + ",";
   module.setText(7, longList);
@@ -312,7 +312,7 @@ TEST_F(ListToText, LongListChoicesKeepEveryEntry) {
 }
 
 TEST_F(ListToText, ConnectionsShowTheListAgainDisconnectionsKeepIt) {
-  host::Module& module = add();
+  host::GuiModule& module = add();
   module.changeConnectedChoices(1, "stale");
   module.connectList(2, std::string());
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("1:choices=\"" + defaultNames + "\""));
@@ -326,14 +326,14 @@ TEST_F(ListToText, ConnectionsShowTheListAgainDisconnectionsKeepIt) {
 }
 
 TEST_F(ListToText, RestoredOpenWritesNoDefaultsAndRebuildsFromTheSavedText) {
-  host::Module& first = add();
+  host::GuiModule& first = add();
   first.setText(7, "Ichi=One,Ni=Two,San=Three");
   first.setInt(3, 0);
   first.setInt(0, 2);
   first.setBool(6, true);
   const auto saved = first.savePins();
   first.close();
-  host::Module& restored = host.restore(testing::library("zol_gl2gt"), saved);
+  host::GuiModule& restored = host.restore(testing::library("zol_gl2gt"), saved);
   EXPECT_THAT(takeWriteTexts(restored),
               ElementsAre(testing::passingModeChoicesWrite, "3:choices=\"Value,Index\"",
                           "1:choices=\"Ichi=One,Ni=Two,San=Three\"", "1:choices=\"Ichi,Ni,San\""));
@@ -344,10 +344,10 @@ TEST_F(ListToText, RestoredOpenWritesNoDefaultsAndRebuildsFromTheSavedText) {
 TEST_F(ListToText, RestoredOpenRefillsAnEmptyListChoices) {
   for (const host::ReportMode mode : {host::ReportMode::Always, host::ReportMode::Never}) {
     host::Host reporting(mode);
-    host::Module& first = reporting.add(testing::library("zol_gl2gt"));
+    host::GuiModule& first = reporting.add(testing::library("zol_gl2gt"));
     auto saved = first.savePins();
     saved[7].text.clear();
-    host::Module& restored = reporting.restore(testing::library("zol_gl2gt"), saved);
+    host::GuiModule& restored = reporting.restore(testing::library("zol_gl2gt"), saved);
     EXPECT_EQ(restored.text(7), defaultListToTextChoices);
     EXPECT_EQ(restored.choices(1), defaultNames);
     restored.setInt(1, 2);

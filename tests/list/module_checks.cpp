@@ -8,7 +8,7 @@
 
 namespace zol::testing {
 
-void expectDeclaredPins(const host::Module& module, const std::vector<DeclaredPin>& pins) {
+void expectDeclaredPins(const host::GuiModule& module, const std::vector<DeclaredPin>& pins) {
   ASSERT_EQ(module.pinCount(), static_cast<int32_t>(pins.size()));
   for (size_t index = 0; index < pins.size(); ++index) {
     const host::Pin& pin = module.pin(static_cast<int32_t>(index));

@@ -16,7 +16,7 @@ struct DeclaredPin {
 };
 
 // The module declared exactly these pins, in this order.
-void expectDeclaredPins(const host::Module& module, const std::vector<DeclaredPin>& pins);
+void expectDeclaredPins(const host::GuiModule& module, const std::vector<DeclaredPin>& pins);
 
 // Name, id and the whole about text: title, credit line, web and e-mail lines, then the paragraphs.
 void expectModuleText(const char* library, const std::string& name, const std::string& title, const std::string& date,

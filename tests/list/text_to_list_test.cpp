@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
 class TextToList : public ::testing::Test {
 protected:
   // A new module whose List pin is connected to a list with these choices.
-  host::Module& add(const char* connectedChoices = nullptr) {
-    host::Module& module = host.add(testing::library("zol_gt2gl"));
+  host::GuiModule& add(const char* connectedChoices = nullptr) {
+    host::GuiModule& module = host.add(testing::library("zol_gt2gl"));
     if (connectedChoices != nullptr) module.connectList(2, std::string(connectedChoices));
     module.takeWrites();
     return module;
@@ -191,7 +191,7 @@ TEST_F(TextToList, NameAndAboutText) {
 }
 
 TEST_F(TextToList, NewModuleDeclaresPinsAndWritesDefaultsButNeverTheListChoices) {
-  host::Module& module = host.add(testing::library("zol_gt2gl"));
+  host::GuiModule& module = host.add(testing::library("zol_gt2gl"));
   testing::expectDeclaredPins(module, {{0, 3, "Passing Mode"},
                                        {1, 0, "Text"},
                                        {0, 1, "List"},
@@ -216,7 +216,7 @@ class TextToListModes : public TextToList, public ::testing::WithParamInterface<
 // The List pin never takes feedback; the Text pin does.
 TEST_P(TextToListModes, WritesInOrder) {
   const ModeCase& c = GetParam();
-  host::Module& module = add("Low,Mid,High");
+  host::GuiModule& module = add("Low,Mid,High");
   module.setInt(0, c.mode);
   module.setText(1, "7");
   EXPECT_THAT(takeWriteTexts(module), ElementsAreArray(c.leftWrites));
@@ -242,7 +242,7 @@ class TextToListFeedback : public TextToList, public ::testing::WithParamInterfa
 
 TEST_P(TextToListFeedback, FollowsChooseByCheckAndRetrieveListText) {
   const FeedbackCase& c = GetParam();
-  host::Module& module = add("Low,Mid,High");
+  host::GuiModule& module = add("Low,Mid,High");
   module.setInt(3, c.chooseBy);
   module.setBool(6, c.checkValid);
   module.setBool(7, c.retrieveListText);
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FeedbackCase{2, true, false, {"1=\"\"", "2=0"}}));
 
 TEST_F(TextToList, ParameterChangesResendTheTextAsItStandsNow) {
-  host::Module& module = add("Low,Mid,High");
+  host::GuiModule& module = add("Low,Mid,High");
   module.setText(1, "mid");
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setBool(4, true);
@@ -279,7 +279,7 @@ TEST_F(TextToList, ParameterChangesResendTheTextAsItStandsNow) {
 }
 
 TEST_F(TextToList, ListChangesGoBackAsNumberPositionOrName) {
-  host::Module& module = add("a=5,b,c");
+  host::GuiModule& module = add("a=5,b,c");
   module.setInt(0, 1);
   module.setInt(2, 6);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=\"6\""));
@@ -292,7 +292,7 @@ TEST_F(TextToList, ListChangesGoBackAsNumberPositionOrName) {
 }
 
 TEST_F(TextToList, WithoutAListEveryTextSelectsTheNumberZero) {
-  host::Module& module = add();
+  host::GuiModule& module = add();
   for (const char* text : {"5", "mid", "-7", ""}) {
     module.setText(1, text);
     EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0")) << text;
@@ -300,7 +300,7 @@ TEST_F(TextToList, WithoutAListEveryTextSelectsTheNumberZero) {
 }
 
 TEST_F(TextToList, AListThatAppearsIsReadAtTheFirstListChangeThenKept) {
-  host::Module& module = add();
+  host::GuiModule& module = add();
   module.setInt(0, 1);
   module.setBool(7, true);
   module.changeConnectedChoices(2, "Low,Mid,High");
@@ -312,7 +312,7 @@ TEST_F(TextToList, AListThatAppearsIsReadAtTheFirstListChangeThenKept) {
 }
 
 TEST_F(TextToList, UpdateReadsTheListAtOnceAndThenBeforeEveryConversion) {
-  host::Module& module = add("Low,Mid,High");
+  host::GuiModule& module = add("Low,Mid,High");
   module.setInt(0, 1);
   module.setBool(7, true);
   module.setInt(2, 1);
@@ -334,7 +334,7 @@ TEST_F(TextToList, UpdateReadsTheListAtOnceAndThenBeforeEveryConversion) {
 }
 
 TEST_F(TextToList, ConnectionsReadTheListOnlyTheListPinsDisconnectionDropsIt) {
-  host::Module& module = add("Low,Mid,High");
+  host::GuiModule& module = add("Low,Mid,High");
   module.setBool(7, true);
   module.setInt(0, 1);
   module.changeConnectedChoices(2, "x,y,z");
@@ -362,7 +362,7 @@ TEST_F(TextToList, LongConnectedListsKeepOnlyWholeEntries) {
   std::string choices = "a=1000,";
   for (int i = 0; i < 494; ++i) choices += "a,";
   choices += "b=12345,c";
-  host::Module& module = add(choices.c_str());
+  host::GuiModule& module = add(choices.c_str());
   module.setInt(0, 1);
   module.setInt(3, 1);
   module.setInt(2, 1494);
@@ -385,7 +385,7 @@ TEST_F(TextToList, ListsChangedWhileConnectedAreLookedUpAsTheyNowAre) {
     far += std::to_string(100 + i);
     far += ',';
   }
-  host::Module& module = add((far + "Seven=7,Again=7").c_str());
+  host::GuiModule& module = add((far + "Seven=7,Again=7").c_str());
   module.setInt(0, 2);
   module.setBool(7, true);  // the text names the entry that has the number
   module.setBool(8, true);  // the list is read again before every conversion
@@ -416,10 +416,10 @@ TEST_F(TextToList, ListsChangedWhileConnectedAreLookedUpAsTheyNowAre) {
 }
 
 TEST_F(TextToList, EmptyAndOddConnectedListsGiveThePlaceholderOrTheirEntries) {
-  host::Module& module = add(",,,");
+  host::GuiModule& module = add(",,,");
   module.setText(1, "3");
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
-  host::Module& odd = add(" , ,=5,a=");
+  host::GuiModule& odd = add(" , ,=5,a=");
   odd.setInt(0, 1);
   odd.setBool(7, true);
   odd.setInt(2, 2);  // ' ', ' ', '=5' (an entry named '=5' with the running number 2), 'a' = 0
@@ -427,12 +427,12 @@ TEST_F(TextToList, EmptyAndOddConnectedListsGiveThePlaceholderOrTheirEntries) {
 }
 
 TEST_F(TextToList, RestoredOpenReadsTheSavedListAndWritesNoDefaults) {
-  host::Module& first = add("Low,Mid,High");
+  host::GuiModule& first = add("Low,Mid,High");
   first.setInt(0, 2);
   first.setBool(4, true);
   const auto saved = first.savePins();
   first.close();
-  host::Module& restored = host.restore(testing::library("zol_gt2gl"), saved);
+  host::GuiModule& restored = host.restore(testing::library("zol_gt2gl"), saved);
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre(testing::passingModeChoicesWrite, "3:choices=\"Value,Index\""));
   restored.setText(1, "high");
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre("2=2"));
@@ -442,7 +442,7 @@ TEST_F(TextToList, RestoredOpenReadsTheSavedListAndWritesNoDefaults) {
 TEST_F(TextToList, RestoredFromAPatchWithoutTheLastTwoPinsAddsRetrieveListText) {
   for (const host::ReportMode mode : {host::ReportMode::Always, host::ReportMode::OnChange, host::ReportMode::Never}) {
     host::Host older(mode);
-    host::Module& first = older.add(testing::library("zol_gt2gl"));
+    host::GuiModule& first = older.add(testing::library("zol_gt2gl"));
     first.connectList(2, std::string("Low,Mid,High"));
     first.setInt(0, 3);
     auto saved = first.savePins();
@@ -450,7 +450,7 @@ TEST_F(TextToList, RestoredFromAPatchWithoutTheLastTwoPinsAddsRetrieveListText) 
     saved.pop_back();
     first.close();
     first.takeWrites();
-    host::Module& restored = older.restore(testing::library("zol_gt2gl"), saved);
+    host::GuiModule& restored = older.restore(testing::library("zol_gt2gl"), saved);
     EXPECT_THAT(takeWriteTexts(restored),
                 ElementsAre(testing::passingModeChoicesWrite, "3:choices=\"Value,Index\"", "7=0"));
     ASSERT_EQ(restored.pinCount(), 8);
@@ -469,13 +469,13 @@ TEST_F(TextToList, RestoredFromAPatchWithoutTheLastTwoPinsAddsRetrieveListText) 
 }
 
 TEST_F(TextToList, RestoredFromAPatchWithoutUpdateKeepsItsRetrieveListText) {
-  host::Module& first = add("Low,Mid,High");
+  host::GuiModule& first = add("Low,Mid,High");
   first.setBool(7, true);
   first.setInt(0, 4);
   auto saved = first.savePins();
   saved.pop_back();
   first.close();
-  host::Module& restored = host.restore(testing::library("zol_gt2gl"), saved);
+  host::GuiModule& restored = host.restore(testing::library("zol_gt2gl"), saved);
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre(testing::passingModeChoicesWrite, "3:choices=\"Value,Index\""));
   EXPECT_EQ(restored.pinCount(), 8);
   restored.setText(1, "1");

@@ -20,7 +20,7 @@ using ::testing::IsEmpty;
 class WiredLists : public ::testing::Test {
 protected:
   // The defining end goes first: the wired pin of the reading end takes over its storage.
-  void wireLists(host::Module& defining, host::Module& reading) {
+  void wireLists(host::GuiModule& defining, host::GuiModule& reading) {
     host.wire(defining, 1, reading, 2);
     host.takeWrites();
   }
@@ -28,8 +28,8 @@ protected:
 };
 
 TEST_F(WiredLists, TextTypedIntoTheReaderSelectsOnTheDefinerAndComesOutAsItsValue) {
-  host::Module& definer = host.add(testing::library("zol_gl2gt"));
-  host::Module& reader = host.add(testing::library("zol_gt2gl"));
+  host::GuiModule& definer = host.add(testing::library("zol_gl2gt"));
+  host::GuiModule& reader = host.add(testing::library("zol_gt2gl"));
   definer.setText(7, "Ichi=One,Ni=Two,San=Three");
   wireLists(definer, reader);
   EXPECT_EQ(reader.choices(2), "Ichi,Ni,San");
@@ -42,8 +42,8 @@ TEST_F(WiredLists, TextTypedIntoTheReaderSelectsOnTheDefinerAndComesOutAsItsValu
 }
 
 TEST_F(WiredLists, AChoiceOnTheDefinerReachesTheReader) {
-  host::Module& definer = host.add(testing::library("zol_gl2gt"));
-  host::Module& reader = host.add(testing::library("zol_gt2gl"));
+  host::GuiModule& definer = host.add(testing::library("zol_gl2gt"));
+  host::GuiModule& reader = host.add(testing::library("zol_gt2gl"));
   wireLists(definer, reader);
   reader.setInt(0, 1);
   reader.setBool(7, true);
@@ -53,8 +53,8 @@ TEST_F(WiredLists, AChoiceOnTheDefinerReachesTheReader) {
 }
 
 TEST_F(WiredLists, TheReaderSeesANewListOnlyThroughUpdate) {
-  host::Module& definer = host.add(testing::library("zol_gl2gt"));
-  host::Module& reader = host.add(testing::library("zol_gt2gl"));
+  host::GuiModule& definer = host.add(testing::library("zol_gl2gt"));
+  host::GuiModule& reader = host.add(testing::library("zol_gt2gl"));
   wireLists(definer, reader);
   reader.setBool(4, true);
   reader.setText(5, "");
@@ -68,8 +68,8 @@ TEST_F(WiredLists, TheReaderSeesANewListOnlyThroughUpdate) {
 }
 
 TEST_F(WiredLists, IntegerDefinerAndTextReaderWithFeedbackOnBothEnds) {
-  host::Module& definer = host.add(testing::library("zol_gl2gi"));
-  host::Module& reader = host.add(testing::library("zol_gt2gl"));
+  host::GuiModule& definer = host.add(testing::library("zol_gl2gi"));
+  host::GuiModule& reader = host.add(testing::library("zol_gt2gl"));
   definer.setText(5, "Ichi=1,Ni,San,Shi,Go,Ju=10");
   definer.setInt(0, 5);
   reader.setInt(0, 5);
@@ -84,8 +84,8 @@ TEST_F(WiredLists, IntegerDefinerAndTextReaderWithFeedbackOnBothEnds) {
 }
 
 TEST_F(WiredLists, TheReaderDropsTheListWhenItsWireGoesTheDefinerKeepsIt) {
-  host::Module& definer = host.add(testing::library("zol_gl2gt"));
-  host::Module& reader = host.add(testing::library("zol_gt2gl"));
+  host::GuiModule& definer = host.add(testing::library("zol_gl2gt"));
+  host::GuiModule& reader = host.add(testing::library("zol_gt2gl"));
   wireLists(definer, reader);
   reader.setInt(0, 0);
   reader.disconnect(2);
@@ -97,13 +97,13 @@ TEST_F(WiredLists, TheReaderDropsTheListWhenItsWireGoesTheDefinerKeepsIt) {
 }
 
 TEST_F(WiredLists, ARestoredPairReadsTheListAgainAtOpen) {
-  host::Module& definer = host.add(testing::library("zol_gl2gt"));
-  host::Module& reader = host.add(testing::library("zol_gt2gl"));
+  host::GuiModule& definer = host.add(testing::library("zol_gl2gt"));
+  host::GuiModule& reader = host.add(testing::library("zol_gt2gl"));
   definer.setText(7, "a,b,c");
   wireLists(definer, reader);
   const auto savedReader = reader.savePins();  // the List pin keeps the choices text the definer set
   reader.close();
-  host::Module& restored = host.restore(testing::library("zol_gt2gl"), savedReader);
+  host::GuiModule& restored = host.restore(testing::library("zol_gt2gl"), savedReader);
   restored.setInt(3, 1);
   restored.setText(1, "2");
   EXPECT_EQ(restored.intValue(2), 2);
@@ -130,7 +130,7 @@ TEST(ListConvertersUnderHostileValues, EveryPinEveryModeExtremeNumbersAndTexts) 
   const std::vector<int32_t> numbers = {INT_MIN, -65537, -1, 0, 1, 2, 65535, 65536, INT_MAX};
   for (const char* name : {"zol_gl2gt", "zol_gt2gl", "zol_gl2gi"}) {
     host::Host host;
-    host::Module& module = host.add(testing::library(name));
+    host::GuiModule& module = host.add(testing::library(name));
     module.connectList(name == std::string("zol_gt2gl") ? 2 : 1, huge);
     for (const int32_t mode : {-1, 2, 5}) {
       module.setInt(0, mode);

@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Comparison,
 
 class Threshold : public ::testing::Test {
 protected:
-  host::Module& add(const char* code) {
-    host::Module& module = host.add(testing::library(code));
+  host::GuiModule& add(const char* code) {
+    host::GuiModule& module = host.add(testing::library(code));
     module.takeWrites();
     return module;
   }
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(Threshold, IntegerToBoolWithDefaults) {
-  host::Module& module = add("zol_gi2gb");
+  host::GuiModule& module = add("zol_gi2gb");
   module.setInt(1, 0);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
   module.setInt(1, 1);
@@ -81,7 +81,7 @@ TEST_F(Threshold, IntegerToBoolWithDefaults) {
 }
 
 TEST_F(Threshold, ThresholdOrLess) {
-  host::Module& module = add("zol_gi2gb");
+  host::GuiModule& module = add("zol_gi2gb");
   module.setInt(3, 1);
   module.setInt(4, 5);
   EXPECT_THAT(takeWriteTexts(module), IsEmpty());
@@ -94,7 +94,7 @@ TEST_F(Threshold, ThresholdOrLess) {
 }
 
 TEST_F(Threshold, BoolToIntegerWithDefaultsAndInversion) {
-  host::Module& module = add("zol_gb2gi");
+  host::GuiModule& module = add("zol_gb2gi");
   module.setBool(1, true);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=10"));
   module.setBool(1, false);
@@ -105,14 +105,14 @@ TEST_F(Threshold, BoolToIntegerWithDefaultsAndInversion) {
 }
 
 TEST_F(Threshold, IntegerOnTheRightWithFeedbackRewritesItFirst) {
-  host::Module& module = add("zol_gb2gi");
+  host::GuiModule& module = add("zol_gb2gi");
   module.setInt(0, 4);  // L<-R w/FB
   module.setInt(2, 3);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=10", "1=1"));
 }
 
 TEST_F(Threshold, InvertedBoolIsRewrittenWithItsInverseInFeedbackModes) {
-  host::Module& module = add("zol_gb2gf");
+  host::GuiModule& module = add("zol_gb2gf");
   module.setInt(5, 1);
   module.setInt(0, 3);  // L->R w/FB
   module.setBool(1, true);
@@ -122,7 +122,7 @@ TEST_F(Threshold, InvertedBoolIsRewrittenWithItsInverseInFeedbackModes) {
 }
 
 TEST_F(Threshold, FloatEqualToThreshold) {
-  host::Module& module = add("zol_gf2gb");
+  host::GuiModule& module = add("zol_gf2gb");
   module.setFloat(4, 0.5f);
   module.setFloat(1, 0.5f);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
@@ -135,7 +135,7 @@ TEST_F(Threshold, FloatEqualToThreshold) {
 }
 
 TEST_F(Threshold, FloatNanGivesFalseBeforeInversion) {
-  host::Module& module = add("zol_gf2gb");
+  host::GuiModule& module = add("zol_gf2gb");
   module.setFloat(1, std::numeric_limits<float>::quiet_NaN());  // "Eq to TH"
   module.setInt(3, 1);                                          // "TH or Less"
   module.setInt(5, 1);
@@ -148,7 +148,7 @@ TEST_F(Threshold, FloatNanGivesFalseBeforeInversion) {
 }
 
 TEST_F(Threshold, FloatValuesAreWrittenAsFloats) {
-  host::Module& module = add("zol_gf2gb");
+  host::GuiModule& module = add("zol_gf2gb");
   module.setFloat(6, -1.5f);
   module.setFloat(7, 2.25f);
   module.setInt(0, 5);
@@ -163,7 +163,7 @@ TEST_F(Threshold, FloatValuesAreWrittenAsFloats) {
 TEST_F(Threshold, ChangingTheThresholdResendsTheBoolFromTheNumberSide) {
   for (const auto& [code, numberPin, boolPin, mode] :
        {std::tuple{"zol_gi2gb", 1, 2, 0}, std::tuple{"zol_gb2gi", 2, 1, 1}}) {
-    host::Module& module = add(code);
+    host::GuiModule& module = add(code);
     module.setInt(0, mode);
     module.setInt(numberPin, 7);
     const std::string boolWrite = std::to_string(boolPin) + "=";
@@ -180,7 +180,7 @@ TEST_F(Threshold, ChangingTheThresholdResendsTheBoolFromTheNumberSide) {
 }
 
 TEST_F(Threshold, ChangingTheNumbersResendsFromTheBoolSide) {
-  host::Module& module = add("zol_gb2gi");
+  host::GuiModule& module = add("zol_gb2gi");
   module.setBool(1, true);
   module.setInt(7, -3);
   module.setInt(6, 4);  // the bool is TRUE: the same number again
@@ -191,7 +191,7 @@ TEST_F(Threshold, ChangingTheNumbersResendsFromTheBoolSide) {
 // The descriptions leave open what b is before the first comparison for comparison values other than 0 and
 // 1: FALSE. Later conversions with such a value use the outcome of the last comparison again.
 TEST_F(Threshold, OtherComparisonValueStartsFalseThenKeepsTheLastOutcome) {
-  host::Module& module = add("zol_gi2gb");
+  host::GuiModule& module = add("zol_gi2gb");
   module.setInt(3, 2);
   module.setInt(1, 5);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));  // FALSE before any comparison
@@ -213,7 +213,7 @@ TEST_F(Threshold, OtherComparisonValueStartsFalseThenKeepsTheLastOutcome) {
 }
 
 TEST_F(Threshold, OtherComparisonValueIgnoresBoolSideConversions) {
-  host::Module& module = add("zol_gb2gf");
+  host::GuiModule& module = add("zol_gb2gf");
   module.setInt(0, 2);  // L<->R
   module.setInt(3, 1);
   module.setFloat(2, 2.0f);  // 2 > 0: TRUE
@@ -225,13 +225,13 @@ TEST_F(Threshold, OtherComparisonValueIgnoresBoolSideConversions) {
 }
 
 TEST_F(Threshold, EveryOpenStartsTheKeptOutcomeFalse) {
-  host::Module& first = add("zol_gf2gb");
+  host::GuiModule& first = add("zol_gf2gb");
   first.setFloat(1, 1.0f);  // TRUE under "Eq to TH"
   first.setInt(3, 2);
   EXPECT_THAT(takeWriteTexts(first), ElementsAre("2=1", "2=1"));
   const auto saved = first.savePins();
   first.close();
-  host::Module& restored = host.restore(testing::library("zol_gf2gb"), saved);
+  host::GuiModule& restored = host.restore(testing::library("zol_gf2gb"), saved);
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre("0:choices=\"L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB\"",
                                                     "3:choices=\"Eq to TH=0,TH or Less\""));
   restored.setFloat(1, 1.0f);
@@ -239,7 +239,7 @@ TEST_F(Threshold, EveryOpenStartsTheKeptOutcomeFalse) {
 }
 
 TEST_F(Threshold, RestoredModuleReadsEveryParameter) {
-  host::Module& first = add("zol_gi2gb");
+  host::GuiModule& first = add("zol_gi2gb");
   first.setInt(0, 5);
   first.setInt(3, 1);
   first.setInt(4, 100);
@@ -248,7 +248,7 @@ TEST_F(Threshold, RestoredModuleReadsEveryParameter) {
   first.setInt(7, 1);
   const auto saved = first.savePins();
   first.close();
-  host::Module& restored = host.restore(testing::library("zol_gi2gb"), saved);
+  host::GuiModule& restored = host.restore(testing::library("zol_gi2gb"), saved);
   restored.takeWrites();
   restored.setInt(1, 100);  // at the threshold: FALSE, inverted TRUE
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=1", "2=1"));

@@ -65,8 +65,8 @@ TEST(Rounding, OutOfRangeSaturatesAndNanGivesZero) {
 
 class IntFloatModule : public ::testing::Test {
 protected:
-  host::Module& add(const char* name) {
-    host::Module& module = host.add(testing::library(name));
+  host::GuiModule& add(const char* name) {
+    host::GuiModule& module = host.add(testing::library(name));
     module.takeWrites();
     return module;
   }
@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(IntFloatModule, NewModuleDeclaresPinsAndDefaults) {
-  host::Module& module = host.create(testing::library("zol_gf2gi"));
+  host::GuiModule& module = host.create(testing::library("zol_gf2gi"));
   module.open(false);
   ASSERT_EQ(module.pinCount(), 4);
   EXPECT_EQ(module.pin(0).name, "Passing Mode");
@@ -92,7 +92,7 @@ TEST_F(IntFloatModule, NewModuleDeclaresPinsAndDefaults) {
 }
 
 TEST_F(IntFloatModule, IntegerSideIsLeftInGi2gf) {
-  host::Module& module = add("zol_gi2gf");
+  host::GuiModule& module = add("zol_gi2gf");
   EXPECT_EQ(module.pin(1).name, "Int");
   EXPECT_EQ(module.pin(2).name, "Float");
   module.setInt(1, 16777217);  // 2^24 + 1 loses its lowest bit in the float
@@ -100,7 +100,7 @@ TEST_F(IntFloatModule, IntegerSideIsLeftInGi2gf) {
 }
 
 TEST_F(IntFloatModule, RoundUpWithFeedbackRewritesTheFloatFirst) {
-  host::Module& module = add("zol_gf2gi");
+  host::GuiModule& module = add("zol_gf2gi");
   module.setInt(3, 2);  // Round Up
   module.setInt(0, 3);  // L->R w/FB
   module.takeWrites();
@@ -109,14 +109,14 @@ TEST_F(IntFloatModule, RoundUpWithFeedbackRewritesTheFloatFirst) {
 }
 
 TEST_F(IntFloatModule, FloatOnTheRightOfGi2gfTruncatesDownwards) {
-  host::Module& module = add("zol_gi2gf");
+  host::GuiModule& module = add("zol_gi2gf");
   module.setInt(0, 1);  // L<-R
   module.setFloat(2, -0.5f);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("1=-1"));
 }
 
 TEST_F(IntFloatModule, RoundingModeChangeResendsAtOnce) {
-  host::Module& module = add("zol_gf2gi");
+  host::GuiModule& module = add("zol_gf2gi");
   module.setFloat(1, 2.5f);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=2"));
   module.setInt(3, 1);
@@ -127,19 +127,19 @@ TEST_F(IntFloatModule, RoundingModeChangeResendsAtOnce) {
 }
 
 TEST_F(IntFloatModule, NothingIsWrittenBeforeTheFirstValueChange) {
-  host::Module& module = add("zol_gf2gi");
+  host::GuiModule& module = add("zol_gf2gi");
   module.setInt(3, 1);
   module.setInt(0, 5);
   EXPECT_THAT(takeWriteTexts(module), IsEmpty());
 }
 
 TEST_F(IntFloatModule, RestoredOpenWritesNoDefaults) {
-  host::Module& first = add("zol_gf2gi");
+  host::GuiModule& first = add("zol_gf2gi");
   first.setInt(3, 2);
   first.setInt(0, 2);
   const auto saved = first.savePins();
   first.close();
-  host::Module& restored = host.restore(testing::library("zol_gf2gi"), saved);
+  host::GuiModule& restored = host.restore(testing::library("zol_gf2gi"), saved);
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre("0:choices=\"L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB\"",
                                                     "3:choices=\"Truncate=0,Round Off,Round Up\""));
   restored.setFloat(1, 2.1f);  // Round Up and L<->R came back from the saved pins

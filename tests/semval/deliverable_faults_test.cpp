@@ -31,12 +31,12 @@ constexpr int32_t leftPin = 1;
 constexpr int32_t rightPin = 2;
 const std::string connectedList = "Alpha,Beta,Gamma";
 
-bool isList(const host::Module& module, int32_t pin) {
+bool isList(const host::GuiModule& module, int32_t pin) {
   return module.holdsPin(pin) && module.pin(pin).dataType == code(PinDataType::List);
 }
 
 // The user gives the left side a value of its own type.
-void changeLeft(host::Module& module) {
+void changeLeft(host::GuiModule& module) {
   const int32_t type = module.pin(leftPin).dataType;
   if (type == code(PinDataType::Text)) {
     module.setText(leftPin, "Beta");
@@ -58,7 +58,7 @@ bool wrotePin(const std::vector<host::PinWrite>& writes, int32_t pin) {
 // The pins a module leaves once its list sides are wired to a list, as a patch keeps them.
 std::vector<host::SavedPin> savedWithLists(const host::Library& library) {
   host::Host host;
-  host::Module& module = host.add(library);
+  host::GuiModule& module = host.add(library);
   for (const int32_t pin : {leftPin, rightPin}) {
     if (isList(module, pin)) module.connectList(pin, connectedList, 1);
   }
@@ -66,23 +66,10 @@ std::vector<host::SavedPin> savedWithLists(const host::Library& library) {
 }
 
 // What the host holds for the right side, in one comparable piece.
-std::string rightSide(const host::Module& module) {
+std::string rightSide(const host::GuiModule& module) {
   const host::SavedPin pin = module.savePins().at(rightPin);
   return std::to_string(pin.bits) + "|" + pin.text;
 }
-
-// The watch that sees a library's allocations. An emulated module allocates from a heap of its own,
-// which the process's replaced operator new does not see.
-class LibraryAllocationWatch {
-public:
-  explicit LibraryAllocationWatch(const host::Library& library) {
-    if (host::ModuleHeap* heap = library.heap()) heapWatch_.emplace(*heap);
-  }
-  semval::AllocationWatch& watch() { return heapWatch_ ? *heapWatch_ : semval::replacedAllocationWatch(); }
-
-private:
-  std::optional<semval::ModuleHeapWatch> heapWatch_;
-};
 
 // Opens a module (new, or restored from saved) with the failAt-th allocation of the module failing
 // (none for 0), then changes its left side with nothing failing; what the host then holds for the
@@ -97,12 +84,12 @@ struct OpenOutcome {
 
 OpenOutcome openThenChangeLeft(const host::Library& library, const std::vector<host::SavedPin>* saved,
                                uint64_t failAt) {
-  LibraryAllocationWatch libraryWatch(library);
-  semval::AllocationWatch& watch = libraryWatch.watch();
+  semval::LibraryAllocationWatch libraryWatch(library, &semval::replacedAllocationWatch());
+  semval::AllocationWatch& watch = *libraryWatch.watch();
   host::Host host;
   OpenOutcome outcome;
   watch.begin(failAt);
-  host::Module* opened = nullptr;
+  host::GuiModule* opened = nullptr;
   try {
     opened = saved == nullptr ? &host.add(library) : &host.restore(library, *saved);
   } catch (const host::ObjectRefused&) {
@@ -115,7 +102,7 @@ OpenOutcome openThenChangeLeft(const host::Library& library, const std::vector<h
     outcome.refused = true;
     return outcome;
   }
-  host::Module& module = *opened;
+  host::GuiModule& module = *opened;
   module.takeWrites();
   changeLeft(module);
   outcome.wroteRight = wrotePin(module.takeWrites(), rightPin);
@@ -155,10 +142,10 @@ struct SidesOutcome {
 
 SidesOutcome changeSideThenParameter(const host::Library& library, int32_t side, float value, const char* parameterName,
                                      uint64_t failAt) {
-  LibraryAllocationWatch libraryWatch(library);
-  semval::AllocationWatch& watch = libraryWatch.watch();
+  semval::LibraryAllocationWatch libraryWatch(library, &semval::replacedAllocationWatch());
+  semval::AllocationWatch& watch = *libraryWatch.watch();
   host::Host host;
-  host::Module& module = host.add(library);
+  host::GuiModule& module = host.add(library);
   const int32_t parameter = module.findPin(parameterName);
   module.setInt(0, 5);
   SidesOutcome outcome;
@@ -236,7 +223,7 @@ TEST(HostGivingNoText, LeavesTheAuthorsTextAsTheAuthorTypedIt) {
       int32_t pin = -1;
       {
         host::Host host;
-        host::Module& module = host.add(library);
+        host::GuiModule& module = host.add(library);
         pin = module.findPin(test.pinName);
         ASSERT_GE(pin, 0) << test.module << " " << test.pinName;
         module.setText(pin, test.authorsText);
@@ -245,7 +232,7 @@ TEST(HostGivingNoText, LeavesTheAuthorsTextAsTheAuthorTypedIt) {
       NoTextHost failing(answer);
       host::Host host;
       host.requestFaults = &failing;
-      host::Module& module = host.restore(library, saved);
+      host::GuiModule& module = host.restore(library, saved);
       changeLeft(module);
       module.setInt(0, module.intValue(0));
       EXPECT_EQ(module.text(pin), test.authorsText) << test.module << " answered " << answer;
@@ -271,7 +258,7 @@ TEST(OlderPatches, ReopenedFromWhatAShortPinSetLeftWriteNoChoicesToPinsThatAreNo
     }
     for (size_t count = 3; count < whole.size(); ++count) {
       host::Host host;
-      host::Module& first = host.restore(
+      host::GuiModule& first = host.restore(
           library, std::vector<host::SavedPin>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(count)));
       first.takeWrites();
       changeLeft(first);
@@ -279,7 +266,7 @@ TEST(OlderPatches, ReopenedFromWhatAShortPinSetLeftWriteNoChoicesToPinsThatAreNo
       EXPECT_TRUE(wrotePin(first.takeWrites(), rightPin)) << name << " opened from " << count << " pins: mute";
       const std::vector<host::SavedPin> left = first.savePins();
       first.close();
-      host::Module& again = host.restore(library, left);
+      host::GuiModule& again = host.restore(library, left);
       changeLeft(again);
       for (const int32_t pin : {leftPin, rightPin}) {
         if (isList(again, pin)) again.connectList(pin, connectedList, 2);

@@ -20,7 +20,10 @@ extern char** environ;
 
 #include "checks.h"
 #include "identity_rules.h"
+#include "module_profile.h"
 #include "scenario.h"
+#include "scenario_description.h"
+#include "scenario_serialization.h"
 #include "shrink.h"
 #include "test_support.h"
 

@@ -34,7 +34,7 @@ struct PinRow {
   PinDirection direction;
 };
 
-using Action = std::function<void(host::Module&)>;
+using Action = std::function<void(host::GuiModule&)>;
 
 struct Deliverable {
   const char* code;
@@ -69,16 +69,16 @@ constexpr PinDirection Out = PinDirection::Output;
 constexpr PinDirection Param = PinDirection::Parameter;
 
 Action setInt(int32_t pin, int32_t value) {
-  return [=](host::Module& module) { module.setInt(pin, value); };
+  return [=](host::GuiModule& module) { module.setInt(pin, value); };
 }
 Action setFloat(int32_t pin, float value) {
-  return [=](host::Module& module) { module.setFloat(pin, value); };
+  return [=](host::GuiModule& module) { module.setFloat(pin, value); };
 }
 Action setText(int32_t pin, std::string text) {
-  return [=](host::Module& module) { module.setText(pin, text); };
+  return [=](host::GuiModule& module) { module.setText(pin, text); };
 }
 Action both(Action first, Action second) {
-  return [=](host::Module& module) {
+  return [=](host::GuiModule& module) {
     first(module);
     second(module);
   };
@@ -270,7 +270,7 @@ TEST_P(EachDeliverable, AboutTextHasTitleCreditLinesAndParagraphs) {
 
 TEST_P(EachDeliverable, NewModuleDeclaresItsPinsAndWritesTheirDefaults) {
   host::Host host;
-  host::Module& module = host.create(library());
+  host::GuiModule& module = host.create(library());
   module.open(false);
   const std::vector<PinRow>& pins = GetParam().pins;
   ASSERT_EQ(module.pinCount(), static_cast<int32_t>(pins.size()));
@@ -286,8 +286,8 @@ TEST_P(EachDeliverable, NewModuleDeclaresItsPinsAndWritesTheirDefaults) {
 
 TEST_P(EachDeliverable, NothingIsWrittenRightAfterOpen) {
   host::Host host;
-  host::Module& added = host.add(library());
-  host::Module* module = &added;
+  host::GuiModule& added = host.add(library());
+  host::GuiModule* module = &added;
   for (const bool restored : {false, true}) {
     if (restored) {
       const auto saved = added.savePins();
@@ -310,7 +310,7 @@ TEST_P(EachDeliverable, NothingIsWrittenRightAfterOpen) {
 
 TEST_P(EachDeliverable, ParameterChangeResendsTheLastConversion) {
   host::Host host;
-  host::Module& module = host.add(library());
+  host::GuiModule& module = host.add(library());
   module.setInt(0, GetParam().parameterMode);
   module.takeWrites();
   GetParam().changeSource(module);
@@ -321,12 +321,12 @@ TEST_P(EachDeliverable, ParameterChangeResendsTheLastConversion) {
 
 TEST_P(EachDeliverable, RestoredOpenWritesNoDefaultsAndReadsItsParameters) {
   host::Host host;
-  host::Module& first = host.add(library());
+  host::GuiModule& first = host.add(library());
   first.setInt(0, GetParam().parameterMode);
   GetParam().changeParameter(first);
   const auto saved = first.savePins();
   first.close();
-  host::Module& restored = host.restore(library(), saved);
+  host::GuiModule& restored = host.restore(library(), saved);
   EXPECT_THAT(takeWriteTexts(restored), ElementsAreArray(GetParam().choicesWrites));
   for (int32_t pin = 0; pin < restored.pinCount(); ++pin) {
     EXPECT_EQ(restored.pin(pin).storage->bits, saved[static_cast<size_t>(pin)].bits) << pin;
@@ -339,7 +339,7 @@ TEST_P(EachDeliverable, RestoredOpenWritesNoDefaultsAndReadsItsParameters) {
 TEST_P(EachDeliverable, ClosingAndReopeningLeavesNoFault) {
   host::Host host;
   for (int round = 0; round < 3; ++round) {
-    host::Module& module = host.add(library());
+    host::GuiModule& module = host.add(library());
     GetParam().changeLeft(module);
     module.close();
   }
@@ -374,7 +374,7 @@ class PassingModes : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(PassingModes, WritesFeedbackFirstThenPassAndResendsOnParameterChange) {
   const auto& [deliverable, reportMode, mode, changed] = GetParam();
   host::Host host(reportMode);
-  host::Module& module = host.add(testing::library(deliverable.code));
+  host::GuiModule& module = host.add(testing::library(deliverable.code));
   module.takeWrites();
   module.setInt(0, mode);
   EXPECT_THAT(takeWriteTexts(module), IsEmpty());
@@ -421,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(Ten, PassingModes,
 TEST(PassingModesOutOfRange, WriteNothingButRecordTheSide) {
   for (const Deliverable& deliverable : deliverables()) {
     host::Host host;
-    host::Module& module = host.add(testing::library(deliverable.code));
+    host::GuiModule& module = host.add(testing::library(deliverable.code));
     module.takeWrites();
     for (const int32_t mode : {-1, 6, 100, INT32_MIN}) {
       module.setInt(0, mode);
@@ -438,7 +438,7 @@ TEST(PassingModesOutOfRange, WriteNothingButRecordTheSide) {
 TEST(PassingModesSwitch, ChangeInTheBlockedDirectionIsSentWhenTheModeOpensIt) {
   for (const Deliverable& deliverable : deliverables()) {
     host::Host host;
-    host::Module& module = host.add(testing::library(deliverable.code));
+    host::GuiModule& module = host.add(testing::library(deliverable.code));
     module.takeWrites();
     deliverable.changeRight(module);
     EXPECT_THAT(takeWriteTexts(module), IsEmpty()) << deliverable.code;

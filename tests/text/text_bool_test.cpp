@@ -83,7 +83,7 @@ TEST_P(TextAsTruth, BothDeliverablesPassTheTruthAndFeedBackItsText) {
   const TruthCase& c = GetParam();
   for (const auto& [code, textPin, feedbackMode] : {std::tuple{"zol_gt2gb", 1, 3}, std::tuple{"zol_gb2gt", 2, 4}}) {
     host::Host host;
-    host::Module& module = host.add(testing::library(code));
+    host::GuiModule& module = host.add(testing::library(code));
     module.setText(3, "Nope");
     module.setText(4, "Yep");
     module.setInt(5, c.interpret ? 1 : 0);
@@ -112,7 +112,7 @@ TEST(OtherTrueWords, AreCleanedLowerCasedAndCut) {
 TEST(BoolAndText, BoolSideWritesTheChosenTextsExactly) {
   for (const auto& [code, boolPin] : {std::pair{"zol_gb2gt", 1}, std::pair{"zol_gt2gb", 2}}) {
     host::Host host;
-    host::Module& module = host.add(testing::library(code));
+    host::GuiModule& module = host.add(testing::library(code));
     module.setText(4, " Yes please ");  // held exactly as delivered, blanks included
     module.setText(3, "");
     module.setInt(0, 5);
@@ -130,7 +130,7 @@ TEST(BoolAndText, BoolSideWritesTheChosenTextsExactly) {
 
 TEST(TextToBool, TypingYesWithFeedbackWritesTheTrueTextBackThenTheBool) {
   host::Host host;
-  host::Module& module = host.add(testing::library("zol_gt2gb"));
+  host::GuiModule& module = host.add(testing::library("zol_gt2gb"));
   module.setInt(5, 1);
   module.setInt(0, 3);  // L->R w/FB
   module.takeWrites();
@@ -140,7 +140,7 @@ TEST(TextToBool, TypingYesWithFeedbackWritesTheTrueTextBackThenTheBool) {
 
 TEST(BoolToText, ChangingTheTextsShowsTheNewWordingAtOnce) {
   host::Host host;
-  host::Module& module = host.add(testing::library("zol_gb2gt"));
+  host::GuiModule& module = host.add(testing::library("zol_gb2gt"));
   module.takeWrites();
   module.setBool(1, true);
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"True\""));
@@ -154,7 +154,7 @@ TEST(BoolToText, ChangingTheTextsShowsTheNewWordingAtOnce) {
 
 TEST(TextToBool, ChangingInterpretTextOrTheWordsResends) {
   host::Host host;
-  host::Module& module = host.add(testing::library("zol_gt2gb"));
+  host::GuiModule& module = host.add(testing::library("zol_gt2gb"));
   module.takeWrites();
   module.setText(1, "Snork");
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
@@ -168,7 +168,7 @@ TEST(TextToBool, ChangingInterpretTextOrTheWordsResends) {
 
 TEST(TextToBool, RestoredModuleReadsItsTextsAndWords) {
   host::Host host;
-  host::Module& first = host.add(testing::library("zol_gt2gb"));
+  host::GuiModule& first = host.add(testing::library("zol_gt2gb"));
   first.setText(3, "no");
   first.setText(4, "si");
   first.setInt(5, 1);
@@ -176,7 +176,7 @@ TEST(TextToBool, RestoredModuleReadsItsTextsAndWords) {
   first.setInt(0, 3);
   const auto saved = first.savePins();
   first.close();
-  host::Module& restored = host.restore(testing::library("zol_gt2gb"), saved);
+  host::GuiModule& restored = host.restore(testing::library("zol_gt2gb"), saved);
   restored.takeWrites();
   restored.setText(1, "ja");
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=\"si\"", "2=1"));

@@ -81,7 +81,7 @@ TEST_P(TextAsFloat, BothDeliverablesPassTheFloatAndFeedBackItsText) {
   const TextCase& c = GetParam();
   for (const auto& [code, textPin, feedbackMode] : {std::tuple{"zol_gt2gf", 1, 3}, std::tuple{"zol_gf2gt", 2, 4}}) {
     host::Host host;
-    host::Module& module = host.add(testing::library(code));
+    host::GuiModule& module = host.add(testing::library(code));
     module.setInt(0, feedbackMode);
     module.takeWrites();
     module.setText(textPin, c.text);
@@ -135,7 +135,7 @@ TEST_P(FloatAsText, BothDeliverablesPassTheTextAndFeedBackTheFloatAfterItsTrip) 
   const FloatCase& c = GetParam();
   for (const auto& [code, floatPin, feedbackMode] : {std::tuple{"zol_gf2gt", 1, 3}, std::tuple{"zol_gt2gf", 2, 4}}) {
     host::Host host;
-    host::Module& module = host.add(testing::library(code));
+    host::GuiModule& module = host.add(testing::library(code));
     module.setInt(0, feedbackMode);
     module.takeWrites();
     module.setFloat(floatPin, c.value);
@@ -160,7 +160,7 @@ TEST(FloatRoundTrip, FiniteFloatsComeBackUnchanged) {
 
 TEST(TextToFloat, ExamplesWithoutFeedback) {
   host::Host host;
-  host::Module& module = host.add(testing::library("zol_gt2gf"));
+  host::GuiModule& module = host.add(testing::library("zol_gt2gf"));
   module.takeWrites();
   module.setText(1, "3.14159");
   EXPECT_THAT(takeWriteTexts(module), ElementsAre(floatWrite(2, 3.14159f)));
@@ -172,7 +172,7 @@ TEST(TextToFloat, ExamplesWithoutFeedback) {
 
 TEST(TextToFloat, TypingPointOneWithFeedbackRewritesTheTextFirst) {
   host::Host host;
-  host::Module& module = host.add(testing::library("zol_gt2gf"));
+  host::GuiModule& module = host.add(testing::library("zol_gt2gf"));
   module.setInt(0, 3);
   module.takeWrites();
   module.setText(1, "0.1");
@@ -181,7 +181,7 @@ TEST(TextToFloat, TypingPointOneWithFeedbackRewritesTheTextFirst) {
 
 TEST(FloatToText, Examples) {
   host::Host host;
-  host::Module& module = host.add(testing::library("zol_gf2gt"));
+  host::GuiModule& module = host.add(testing::library("zol_gf2gt"));
   module.takeWrites();
   for (const auto& [value, text] : {std::pair{0.5f, "0.5"}, std::pair{100.0f, "100."},
                                     std::pair{0.05f, "5.000000075e-002"}, std::pair{1.0e10f, "1.e+010"}}) {
@@ -198,7 +198,7 @@ TEST(FloatToText, OutOfRangeTextKeepsTheFloatPinUsable) {
   // A text too large for a float, typed on the text side of zol_gf2gt in "L<->R w/FB", and the float
   // then sent back through the module: nothing becomes infinite on the way.
   host::Host host;
-  host::Module& module = host.add(testing::library("zol_gf2gt"));
+  host::GuiModule& module = host.add(testing::library("zol_gf2gt"));
   module.setInt(0, 5);
   module.takeWrites();
   module.setText(2, "-1e99");

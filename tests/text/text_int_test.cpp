@@ -84,7 +84,7 @@ TEST_P(TextAsInteger, BothDeliverablesPassTheIntegerAndFeedBackItsDecimalText) {
   const ReadingCase& c = GetParam();
   for (const auto& [code, textPin, feedbackMode] : {std::tuple{"zol_gt2gi", 1, 3}, std::tuple{"zol_gi2gt", 2, 4}}) {
     host::Host host;
-    host::Module& module = host.add(testing::library(code));
+    host::GuiModule& module = host.add(testing::library(code));
     module.setInt(3, c.interpret ? 1 : 0);
     module.setText(4, c.otherConversions);
     module.setInt(0, feedbackMode);
@@ -105,7 +105,7 @@ TEST_P(IntegerAsText, IsWrittenInDecimalOnEitherSide) {
   const auto& [value, text] = GetParam();
   for (const auto& [code, integerPin] : {std::pair{"zol_gi2gt", 1}, std::pair{"zol_gt2gi", 2}}) {
     host::Host host;
-    host::Module& module = host.add(testing::library(code));
+    host::GuiModule& module = host.add(testing::library(code));
     module.setInt(0, 5);  // L<->R w/FB: the integer comes back unchanged, then the text
     module.takeWrites();
     module.setInt(integerPin, value);
@@ -143,7 +143,7 @@ TEST(OtherConversions, AreNumberedFromTheRunningValue) {
 
 TEST(TextToInt, TypingSevenWithFeedbackRewritesTheTextFirst) {
   host::Host host;
-  host::Module& module = host.add(testing::library("zol_gt2gi"));
+  host::GuiModule& module = host.add(testing::library("zol_gt2gi"));
   module.setInt(3, 1);
   module.setInt(0, 3);  // L->R w/FB
   module.takeWrites();
@@ -155,7 +155,7 @@ TEST(TextToInt, TypingSevenWithFeedbackRewritesTheTextFirst) {
 
 TEST(IntToText, TextOnTheRightIsReadTheSameWay) {
   host::Host host;
-  host::Module& module = host.add(testing::library("zol_gi2gt"));
+  host::GuiModule& module = host.add(testing::library("zol_gi2gt"));
   module.setInt(3, 1);
   module.setInt(0, 4);  // L<-R w/FB
   module.takeWrites();
@@ -168,7 +168,7 @@ TEST(IntToText, TextOnTheRightIsReadTheSameWay) {
 
 TEST(TextToInt, ChangingInterpretTextOrOtherConversionsResends) {
   host::Host host;
-  host::Module& module = host.add(testing::library("zol_gt2gi"));
+  host::GuiModule& module = host.add(testing::library("zol_gt2gi"));
   module.takeWrites();
   module.setText(1, "Roku");
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=0"));
@@ -186,12 +186,12 @@ TEST(TextToInt, ChangingInterpretTextOrOtherConversionsResends) {
 
 TEST(TextToInt, RestoredModuleReadsInterpretTextAndOtherConversions) {
   host::Host host;
-  host::Module& first = host.add(testing::library("zol_gt2gi"));
+  host::GuiModule& first = host.add(testing::library("zol_gt2gi"));
   first.setInt(3, 1);
   first.setText(4, "Ichi=1,Ni,San,Shi,Go,Ju=10");
   const auto saved = first.savePins();
   first.close();
-  host::Module& restored = host.restore(testing::library("zol_gt2gi"), saved);
+  host::GuiModule& restored = host.restore(testing::library("zol_gt2gi"), saved);
   restored.takeWrites();
   restored.setText(1, "SHI");
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre("2=4"));
@@ -201,7 +201,7 @@ TEST(TextToInt, RestoredModuleReadsInterpretTextAndOtherConversions) {
 
 TEST(TextToInt, NothingWrittenWhenOnlyParametersChangeAfterOpen) {
   host::Host host(host::ReportMode::Always);
-  host::Module& module = host.add(testing::library("zol_gt2gi"));
+  host::GuiModule& module = host.add(testing::library("zol_gt2gi"));
   module.takeWrites();
   module.setInt(3, 1);
   module.setText(4, "a,b,c");

@@ -38,14 +38,14 @@ protected:
   void TearDown() override { EXPECT_THAT(host.faults(), IsEmpty()); }
 
   // A new module with its open writes already taken.
-  host::Module& add(const char* name) {
-    host::Module& module = host.add(testing::library(name));
+  host::GuiModule& add(const char* name) {
+    host::GuiModule& module = host.add(testing::library(name));
     module.takeWrites();
     return module;
   }
 
   // How often the module asked for the text of pin since transcript position from.
-  int textReads(const host::Module& module, int32_t pin, size_t from = 0) const {
+  int textReads(const host::GuiModule& module, int32_t pin, size_t from = 0) const {
     int reads = 0;
     const auto& transcript = host.transcript();
     for (size_t i = from; i < transcript.size(); ++i) {
@@ -155,7 +155,7 @@ TEST_P(EachTranslationModule, PropertiesNameTheModuleAndGiveItsAboutText) {
 
 TEST_P(EachTranslationModule, NewModuleDeclaresSixPinsAndWritesDefaultsInPinOrder) {
   const ModuleDescription& d = GetParam();
-  host::Module& module = host.create(testing::library(d.library));
+  host::GuiModule& module = host.create(testing::library(d.library));
   module.open(false);
   struct Expected {
     const char* name;
@@ -175,7 +175,7 @@ TEST_P(EachTranslationModule, NewModuleDeclaresSixPinsAndWritesDefaultsInPinOrde
 }
 
 TEST_P(EachTranslationModule, ChangesBeforeAnyValueWriteNothing) {
-  host::Module& module = add(GetParam().library);
+  host::GuiModule& module = add(GetParam().library);
   module.setInt(directionPin, 2);
   module.setText(conversions1Pin, "1=0");
   module.setText(conversions2Pin, "0=1");
@@ -186,12 +186,12 @@ TEST_P(EachTranslationModule, ChangesBeforeAnyValueWriteNothing) {
 TEST_P(EachTranslationModule, OpenReadsEachConversionsFieldOnce) {
   const char* library = GetParam().library;
   const size_t start = host.transcript().size();
-  host::Module& fresh = add(library);
+  host::GuiModule& fresh = add(library);
   EXPECT_EQ(textReads(fresh, conversions1Pin, start), 1);
   EXPECT_EQ(textReads(fresh, conversions2Pin, start), 1);
 
   const size_t restoreStart = host.transcript().size();
-  host::Module& restored = host.restore(testing::library(library), fresh.savePins());
+  host::GuiModule& restored = host.restore(testing::library(library), fresh.savePins());
   EXPECT_EQ(textReads(restored, conversions1Pin, restoreStart), 1);
   EXPECT_EQ(textReads(restored, conversions2Pin, restoreStart), 1);
 
@@ -204,14 +204,14 @@ TEST_P(EachTranslationModule, OpenReadsEachConversionsFieldOnce) {
 
 TEST_P(EachTranslationModule, RestoredOpenWritesOnlyChoicesAndKeepsTheSavedSettings) {
   const char* library = GetParam().library;
-  host::Module& first = add(library);
+  host::GuiModule& first = add(library);
   first.setInt(passingModePin, 2);
   first.setInt(directionPin, 1);
   first.setText(conversions1Pin, "1=0");
   const auto saved = first.savePins();
   first.close();
 
-  host::Module& restored = host.restore(testing::library(library), saved);
+  host::GuiModule& restored = host.restore(testing::library(library), saved);
   EXPECT_THAT(takeWriteTexts(restored), ElementsAre(passingModeChoicesWrite, directionChoicesWrite));
   restored.setInt(directionPin, 1);  // unchanged settings re-read, still no side to convert
   EXPECT_THAT(takeWriteTexts(restored), IsEmpty());
@@ -231,13 +231,13 @@ TEST_P(EachTranslationModule, RestoredOpenWritesOnlyChoicesAndKeepsTheSavedSetti
 TEST_P(EachTranslationModule, PatchWithoutConversionsPinsPassesValuesThrough) {
   // An older patch may lack later pins: the host answers -1 for them and the table stays empty.
   const char* library = GetParam().library;
-  host::Module& first = add(library);
+  host::GuiModule& first = add(library);
   first.setInt(directionPin, 2);
   first.setText(conversions1Pin, "1=0");
   first.setText(conversions2Pin, "0=1");
   auto saved = first.savePins();
   saved.resize(4);
-  host::Module& restored = host.restore(testing::library(library), saved);
+  host::GuiModule& restored = host.restore(testing::library(library), saved);
   restored.takeWrites();
   std::string expected = "2=1";
   if (GetParam().sideType == 1) {
@@ -288,7 +288,7 @@ protected:
 
 TEST_P(PassingModes, WritesFeedbackFirstThenPasses) {
   const PassingCase& c = std::get<0>(GetParam());
-  host::Module& module = add("zol_gt2gt");
+  host::GuiModule& module = add("zol_gt2gt");
   module.setText(conversions1Pin, "l=Left out");
   module.setText(conversions2Pin, "Right out=r");
   module.setInt(directionPin, 2);
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, PassingModes,
 // ---- the text module ---------------------------------------------------------------------------
 
 TEST_F(TranslationModule, TextParameterChangesResendTheLastSide) {
-  host::Module& module = add("zol_gt2gt");
+  host::GuiModule& module = add("zol_gt2gt");
   module.setText(conversions1Pin, "a=x");
   module.setText(leftPin, "A");
   EXPECT_THAT(takeWriteTexts(module), ElementsAre("2=\"x\""));
@@ -327,7 +327,7 @@ TEST_F(TranslationModule, TextParameterChangesResendTheLastSide) {
 }
 
 TEST_F(TranslationModule, TextFeedbackReplacesTheTypedText) {
-  host::Module& module = add("zol_gt2gt");
+  host::GuiModule& module = add("zol_gt2gt");
   module.setText(conversions1Pin, "A=B");
   module.setInt(passingModePin, 3);
   module.setText(leftPin, "a");
@@ -360,7 +360,7 @@ TEST_F(TranslationModule, TextDirectionsAndFieldRulesThroughTheHost) {
       {"a=b", "", 65539, "a", "a"},
       {"a=b", "", -2, " a\t", " a\t"},
   };
-  host::Module& module = add("zol_gt2gt");
+  host::GuiModule& module = add("zol_gt2gt");
   for (const Case& c : cases) {
     module.setText(conversions1Pin, c.conversions1);
     module.setText(conversions2Pin, c.conversions2);
@@ -379,7 +379,7 @@ TEST_F(TranslationModule, TextTablesOfThousandsOfPairsInBothFields) {
     std::string& field = i % 2 == 0 ? conversions1 : conversions2;
     field += "Word " + std::to_string(i) + "=Mot " + std::to_string(i) + ",";
   }
-  host::Module& module = add("zol_gt2gt");
+  host::GuiModule& module = add("zol_gt2gt");
   module.setText(conversions1Pin, conversions1);
   module.setText(conversions2Pin, conversions2);
   module.setInt(directionPin, 2);
@@ -397,7 +397,7 @@ TEST_F(TranslationModule, AnyBytesInAnyFieldTranslateWithoutHarm) {
   for (int i = 0; i < 1000; ++i) huge += everyByte;  // a quarter megabyte, full of "=" and ","
   const char* libraries[] = {"zol_gt2gt", "zol_gi2gi", "zol_gf2gf", "zol_gb2gb"};
   for (const char* library : libraries) {
-    host::Module& module = add(library);
+    host::GuiModule& module = add(library);
     module.setInt(directionPin, 2);
     module.setText(conversions1Pin, huge);
     module.setText(conversions2Pin, everyByte);
@@ -411,7 +411,7 @@ TEST_F(TranslationModule, AnyBytesInAnyFieldTranslateWithoutHarm) {
 // ---- the number and truth-value modules --------------------------------------------------------
 
 TEST_F(TranslationModule, IntegersTranslateInEachDirection) {
-  host::Module& module = add("zol_gi2gi");
+  host::GuiModule& module = add("zol_gi2gi");
   module.setText(conversions1Pin, "3=7,4=2");
   module.setText(conversions2Pin, "6=1,9=8,010=5,0x10=1, 12 = 13 ");
   module.setInt(leftPin, 3);
@@ -434,7 +434,7 @@ TEST_F(TranslationModule, IntegersTranslateInEachDirection) {
 }
 
 TEST_F(TranslationModule, IntegerPiecesWithoutValueTranslateToZero) {
-  host::Module& module = add("zol_gi2gi");
+  host::GuiModule& module = add("zol_gi2gi");
   module.setText(conversions2Pin, "7");
   module.setInt(leftPin, 7);
   module.setInt(directionPin, 1);
@@ -444,7 +444,7 @@ TEST_F(TranslationModule, IntegerPiecesWithoutValueTranslateToZero) {
 }
 
 TEST_F(TranslationModule, FloatsCompareAs32BitValues) {
-  host::Module& module = add("zol_gf2gf");
+  host::GuiModule& module = add("zol_gf2gf");
   module.setText(conversions1Pin, "3.4=7.2,0=5,2d3=1.5D-1");
   module.setFloat(leftPin, 3.4f);
   module.setFloat(leftPin, 3.40001f);
@@ -458,7 +458,7 @@ TEST_F(TranslationModule, FloatsCompareAs32BitValues) {
 }
 
 TEST_F(TranslationModule, FloatNotANumberPassesThroughUnchanged) {
-  host::Module& module = add("zol_gf2gf");
+  host::GuiModule& module = add("zol_gf2gf");
   module.setText(conversions1Pin, "0,nan=1,=2,0=3");
   module.setInt(passingModePin, 5);
   const float nan = std::bit_cast<float>(0x7FC00123u);
@@ -471,7 +471,7 @@ TEST_F(TranslationModule, FloatNotANumberPassesThroughUnchanged) {
 }
 
 TEST_F(TranslationModule, BooleansReadAnyNonZeroValueAsTrue) {
-  host::Module& module = add("zol_gb2gb");
+  host::GuiModule& module = add("zol_gb2gb");
   module.setText(conversions1Pin, "False=True,True=False");
   module.setInt(leftPin, -1);
   module.setInt(leftPin, 0);
@@ -483,7 +483,7 @@ TEST_F(TranslationModule, BooleansReadAnyNonZeroValueAsTrue) {
 }
 
 TEST_F(TranslationModule, BooleanTablesUseTruthWords) {
-  host::Module& module = add("zol_gb2gb");
+  host::GuiModule& module = add("zol_gb2gb");
   module.setText(conversions1Pin, "Aye=TRUE,Nay=FALSE");
   module.setBool(leftPin, false);
   module.setBool(leftPin, true);
@@ -525,7 +525,7 @@ class LargeTables : public TranslationModule, public ::testing::WithParamInterfa
 
 TEST_P(LargeTables, GiveThePartnerOfTheEarliestMatchingPair) {
   const EarliestPairCase& c = GetParam();
-  host::Module& module = add(c.library);
+  host::GuiModule& module = add(c.library);
   module.setText(conversions1Pin, c.conversions1);
   module.setText(conversions2Pin, c.conversions2);
   module.setInt(directionPin, c.direction);
@@ -587,9 +587,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TranslationModule, TablesArrivingThroughAWireReplaceTheWholeTable) {
   // The table comes from another module's text output, as a patch may build it.
-  host::Module& source = add("zol_gt2gt");  // with no pairs it passes its text on unchanged
-  host::Module& translator = add("zol_gi2gi");
-  host::Module& reader = add("zol_gi2gi");
+  host::GuiModule& source = add("zol_gt2gt");  // with no pairs it passes its text on unchanged
+  host::GuiModule& translator = add("zol_gi2gi");
+  host::GuiModule& reader = add("zol_gi2gi");
   host.wire(source, rightPin, translator, conversions1Pin);
   host.wire(translator, rightPin, reader, leftPin);
   translator.setInt(leftPin, 5);

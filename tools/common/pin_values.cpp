@@ -7,10 +7,10 @@
 namespace zol::host {
 namespace {
 
-bool isType(const Module& module, int32_t pin, PinDataType type) { return module.pin(pin).dataType == code(type); }
+bool isType(const GuiModule& module, int32_t pin, PinDataType type) { return module.pin(pin).dataType == code(type); }
 
 // The choices that a list pin offers, numbered as the host numbers them.
-ChoiceList offeredChoices(const Module& module, int32_t pin) {
+ChoiceList offeredChoices(const GuiModule& module, int32_t pin) {
   return parseNumberedChoices(module.choices(pin), {.cleanNames = true});
 }
 
@@ -55,7 +55,7 @@ std::vector<std::string> describeWrites(const std::vector<PinWrite>& writes) {
   return described;
 }
 
-std::vector<std::string> takeWriteTexts(Module& module) { return describeWrites(module.takeWrites()); }
+std::vector<std::string> takeWriteTexts(GuiModule& module) { return describeWrites(module.takeWrites()); }
 
 std::vector<std::string> takeWriteTexts(Host& host) {
   std::vector<std::string> described;
@@ -65,19 +65,19 @@ std::vector<std::string> takeWriteTexts(Host& host) {
   return described;
 }
 
-std::optional<std::string> listChoiceName(const Module& module, int32_t pin, int32_t number) {
+std::optional<std::string> listChoiceName(const GuiModule& module, int32_t pin, int32_t number) {
   const ChoiceList offered = offeredChoices(module, pin);
   const int32_t position = offered.findNumber(number);
   if (position < 0) return std::nullopt;
   return offered[position].name;
 }
 
-std::string listValueText(const Module& module, int32_t pin, int32_t number) {
+std::string listValueText(const GuiModule& module, int32_t pin, int32_t number) {
   const auto name = listChoiceName(module, pin, number);
   return std::to_string(number) + (name ? " (" + *name + ")" : std::string());
 }
 
-std::string pinValueText(const Module& module, int32_t pin) {
+std::string pinValueText(const GuiModule& module, int32_t pin) {
   switch (static_cast<PinDataType>(module.pin(pin).dataType)) {
     case PinDataType::Text: return quoted(module.text(pin));
     case PinDataType::Float: return formatFloat(module.floatValue(pin));
@@ -88,14 +88,14 @@ std::string pinValueText(const Module& module, int32_t pin) {
   return std::to_string(module.intValue(pin));
 }
 
-std::string readableWriteValue(const Module& module, const PinWrite& write) {
+std::string readableWriteValue(const GuiModule& module, const PinWrite& write) {
   if (write.kind != PinWrite::Kind::Value || !module.holdsPin(write.pin)) return writtenValueText(write);
   if (isType(module, write.pin, PinDataType::Bool)) return write.integer != 0 ? "true" : "false";
   if (isType(module, write.pin, PinDataType::List)) return listValueText(module, write.pin, write.integer);
   return writtenValueText(write);
 }
 
-std::optional<UserValue> readPinValue(const Module& module, int32_t pin, const std::string& text) {
+std::optional<UserValue> readPinValue(const GuiModule& module, int32_t pin, const std::string& text) {
   UserValue value;
   switch (static_cast<PinDataType>(module.pin(pin).dataType)) {
     case PinDataType::Text: value.text = text; return value;
@@ -127,13 +127,13 @@ std::optional<UserValue> readPinValue(const Module& module, int32_t pin, const s
 
 bool readWholeNumber(const std::string& text, int32_t& value) { return readWhole(text, value); }
 
-std::string acceptedValuesHint(const Module& module, int32_t pin) {
+std::string acceptedValuesHint(const GuiModule& module, int32_t pin) {
   if (isType(module, pin, PinDataType::Bool)) return "; use true or false";
   if (isType(module, pin, PinDataType::List)) return "; the choices are: " + module.choices(pin);
   return std::string();
 }
 
-void givePinValue(Module& module, int32_t pin, const UserValue& value) {
+void givePinValue(GuiModule& module, int32_t pin, const UserValue& value) {
   switch (static_cast<PinDataType>(module.pin(pin).dataType)) {
     case PinDataType::Text: module.setText(pin, value.text); return;
     case PinDataType::Float: module.setFloat(pin, value.real); return;

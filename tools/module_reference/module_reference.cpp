@@ -20,9 +20,9 @@
 
 namespace {
 
+using zol::host::GuiModule;
 using zol::host::Host;
 using zol::host::Library;
-using zol::host::Module;
 
 constexpr const char* usage = R"(Usage: module_reference [--output FILE] DIRECTORY [MODULE...]
 
@@ -332,7 +332,7 @@ std::string anchor(const std::string& heading) {
 
 // A pin as the examples name it: by name, with its index where another pin has the same name.
 // Trailing blanks of a name are left out here; the pin tables show names exactly.
-std::string pinLabel(const Module& module, int32_t pin) {
+std::string pinLabel(const GuiModule& module, int32_t pin) {
   const std::string& name = module.pin(pin).name;
   const std::string shown = name.substr(0, name.find_last_not_of(' ') + 1);
   for (int32_t other = 0; other < module.pinCount(); ++other) {
@@ -341,7 +341,7 @@ std::string pinLabel(const Module& module, int32_t pin) {
   return plain(shown);
 }
 
-int32_t findPin(const Module& module, const std::string& reference) {
+int32_t findPin(const GuiModule& module, const std::string& reference) {
   const int32_t pin = module.findPin(reference);
   if (pin < 0) {
     throw std::runtime_error(module.library().moduleName() + " has no pin \"" + reference +
@@ -356,7 +356,7 @@ struct ResolvedStep {
   zol::host::UserValue value;
 };
 
-ResolvedStep resolve(const Module& module, const Step& step) {
+ResolvedStep resolve(const GuiModule& module, const Step& step) {
   ResolvedStep resolved;
   resolved.pin = findPin(module, step.pin);
   if (step.kind == Step::Kind::Connect) {
@@ -375,7 +375,7 @@ ResolvedStep resolve(const Module& module, const Step& step) {
 
 // A step as the example tables show it: what the user gives, before the module answers. A setting
 // on a list pin shows its choice alone; an input on a list pin its number and choice.
-std::string describeStep(const Module& module, const Step& step, const ResolvedStep& resolved, bool isSetting) {
+std::string describeStep(const GuiModule& module, const Step& step, const ResolvedStep& resolved, bool isSetting) {
   const std::string label = pinLabel(module, resolved.pin);
   if (step.kind == Step::Kind::Connect) return label + " wired to a list offering " + code(quoted(step.value));
   const int32_t number = resolved.value.number;
@@ -393,7 +393,7 @@ std::string describeStep(const Module& module, const Step& step, const ResolvedS
   return label + " = " + code(value);
 }
 
-void perform(Module& module, const Step& step, const ResolvedStep& resolved) {
+void perform(GuiModule& module, const Step& step, const ResolvedStep& resolved) {
   if (step.kind == Step::Kind::Connect) {
     module.connectList(resolved.pin, step.value, resolved.value.number);
     return;
@@ -402,7 +402,7 @@ void perform(Module& module, const Step& step, const ResolvedStep& resolved) {
 }
 
 // What the module wrote to the host, in order.
-std::string describeWrites(const Module& module, const std::vector<zol::host::PinWrite>& written) {
+std::string describeWrites(const GuiModule& module, const std::vector<zol::host::PinWrite>& written) {
   std::string writes;
   for (const zol::host::PinWrite& write : written) {
     if (!module.holdsPin(write.pin)) continue;
@@ -440,7 +440,7 @@ void writeAboutText(std::ostream& out, const std::string& about) {
 
 void writePins(std::ostream& out, const Library& library) {
   Host host;
-  const Module& module = host.add(library);
+  const GuiModule& module = host.add(library);
   out << "| pin | name | type | direction | new module | choices |\n";
   out << "|---|---|---|---|---|---|\n";
   for (int32_t pin = 0; pin < module.pinCount(); ++pin) {
@@ -458,7 +458,7 @@ void writeExamples(std::ostream& out, const Library& library, const std::vector<
   out << "|---|---|---|---|---|\n";
   for (const Example& example : examples) {
     Host host;
-    Module& module = host.add(library);
+    GuiModule& module = host.add(library);
     std::string settings;
     for (const Step& step : example.settings) {
       const ResolvedStep resolved = resolve(module, step);

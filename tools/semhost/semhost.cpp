@@ -22,9 +22,9 @@
 
 namespace {
 
+using zol::host::GuiModule;
 using zol::host::Host;
 using zol::host::Library;
-using zol::host::Module;
 using zol::host::TerminalText;
 using zol::host::writeToTerminal;
 
@@ -73,18 +73,18 @@ struct Session {
   // Libraries first: they must outlive the host, which closes its modules when it goes.
   std::vector<std::unique_ptr<Library>> libraries;
   Host host;
-  std::vector<Module*> modules;
+  std::vector<GuiModule*> modules;
   std::vector<std::string> files;  // as typed
 
   void print(const std::string& hostText) const { writeToTerminal(stdout, terminal.toTerminal(hostText)); }
   UsageError usageError(const std::string& hostText) const { return UsageError(terminal.toTerminal(hostText)); }
 
-  std::string label(const Module& module) const {
+  std::string label(const GuiModule& module) const {
     const size_t number = static_cast<size_t>(module.id());
     return modules.size() > 1 ? std::to_string(number) + ":" : std::string();
   }
 
-  void printPins(const Module& module, size_t index) const {
+  void printPins(const GuiModule& module, size_t index) const {
     print(module.library().moduleName() + "  (");
     writeToTerminal(stdout, files[index]);
     print(")\n");
@@ -107,7 +107,7 @@ struct Session {
   void printWrites() {
     const std::vector<zol::host::PinWrite> writes = host.takeWrites();
     for (const zol::host::PinWrite& write : writes) {
-      const Module& module = *modules.at(static_cast<size_t>(write.module) - 1);
+      const GuiModule& module = *modules.at(static_cast<size_t>(write.module) - 1);
       const std::string name = module.holdsPin(write.pin) ? "\"" + module.pin(write.pin).name + "\"" : "?";
       // 'pin 2 "Int" = 7', 'pin 1 "List" choices = "a,b"'.
       const std::string shown = zol::host::writtenValueText(write) + (write.pinHeld ? "" : " (no such pin)");
@@ -118,8 +118,8 @@ struct Session {
   }
 
   // "2:List" -> module 2, pin "List"; "List" -> module 1.
-  std::pair<Module*, int32_t> findPin(const std::string& reference) const {
-    Module* module = modules.front();
+  std::pair<GuiModule*, int32_t> findPin(const std::string& reference) const {
+    GuiModule* module = modules.front();
     std::string pinName = reference;
     const auto colon = reference.find(':');
     if (colon != std::string::npos && colon > 0) {
@@ -147,7 +147,7 @@ struct Session {
   }
 };
 
-void setPin(const Session& session, Module& module, int32_t pin, const std::string& value) {
+void setPin(const Session& session, GuiModule& module, int32_t pin, const std::string& value) {
   const auto read = zol::host::readPinValue(module, pin, value);
   if (!read) {
     const auto& held = module.pin(pin);
@@ -157,23 +157,28 @@ void setPin(const Session& session, Module& module, int32_t pin, const std::stri
   zol::host::givePinValue(module, pin, *read);
 }
 
-int run(const TerminalText& terminal, std::vector<std::string> arguments) {
+struct Options {
   zol::host::ReportMode reportMode = zol::host::ReportMode::Always;
-  size_t next = 0;
+  bool help = false;  // --help: nothing else is read or done
+};
+
+// The options before the module files; next is left at the first file.
+Options readOptions(const std::vector<std::string>& arguments, size_t& next) {
+  Options options;
   while (next < arguments.size() && arguments[next].rfind("--", 0) == 0) {
     const std::string& option = arguments[next];
     if (option == "--help") {
-      writeToTerminal(stdout, usage);
-      return 0;
+      options.help = true;
+      return options;
     }
     if (option == "--report" && next + 1 < arguments.size()) {
       const std::string& mode = arguments[next + 1];
       if (mode == "always") {
-        reportMode = zol::host::ReportMode::Always;
+        options.reportMode = zol::host::ReportMode::Always;
       } else if (mode == "changes") {
-        reportMode = zol::host::ReportMode::OnChange;
+        options.reportMode = zol::host::ReportMode::OnChange;
       } else if (mode == "never") {
-        reportMode = zol::host::ReportMode::Never;
+        options.reportMode = zol::host::ReportMode::Never;
       } else {
         throw UsageError("--report takes always, changes or never, not \"" + mode + "\"");
       }
@@ -182,12 +187,15 @@ int run(const TerminalText& terminal, std::vector<std::string> arguments) {
     }
     throw UsageError("unknown option " + option);
   }
+  return options;
+}
 
-  Session session(terminal);
-  session.host.reportMode = reportMode;  // set before any module exists
-  const auto isAction = [](const std::string& word) {
-    return word == "set" || word == "wire" || word == "connect" || word == "disconnect" || word == "show";
-  };
+bool isAction(const std::string& word) {
+  return word == "set" || word == "wire" || word == "connect" || word == "disconnect" || word == "show";
+}
+
+// The module files up to the first action; next is left at the action.
+void loadLibraries(Session& session, const std::vector<std::string>& arguments, size_t& next) {
   while (next < arguments.size() && !isAction(arguments[next])) {
     std::string error;
     auto library = Library::load(zol::host::systemFileName(arguments[next]), error);
@@ -197,69 +205,87 @@ int run(const TerminalText& terminal, std::vector<std::string> arguments) {
     ++next;
   }
   if (session.libraries.empty()) throw UsageError("no module given");
-  // Pin names, values and lists as the modules know them; a letter that the code page lacks stops
-  // here, before anything happens.
-  for (size_t i = next; i < arguments.size(); ++i) arguments[i] = terminal.toHost(arguments[i]);
+}
 
+// Each library's module opened as a new module, shown with its about text and its pins.
+void openModules(Session& session) {
   for (size_t i = 0; i < session.libraries.size(); ++i) {
-    Module& module = session.host.add(*session.libraries[i]);
+    GuiModule& module = session.host.add(*session.libraries[i]);
     session.host.takeWrites();
     session.modules.push_back(&module);
     if (i > 0) session.print("\n");
     session.print(session.libraries[i]->aboutText() + "\n\n");
     session.printPins(module, i);
   }
+}
 
+// The action at next with its arguments, and what the modules wrote in answer; next is left after them.
+void performAction(Session& session, const std::vector<std::string>& arguments, size_t& next) {
   const auto need = [&](size_t count, const std::string& action) {
     if (next + count > arguments.size()) {
       throw session.usageError(action + " needs " + std::to_string(count) + (count == 1 ? " argument" : " arguments"));
     }
   };
-  while (next < arguments.size()) {
-    const std::string action = arguments[next++];
-    if (action == "show") {
-      for (size_t i = 0; i < session.modules.size(); ++i) {
-        session.print("\n");
-        session.printPins(*session.modules[i], i);
-      }
-      continue;
+  const std::string action = arguments[next++];
+  if (action == "show") {
+    for (size_t i = 0; i < session.modules.size(); ++i) {
+      session.print("\n");
+      session.printPins(*session.modules[i], i);
     }
-    if (action == "set") {
-      need(2, action);
-      auto [module, pin] = session.findPin(arguments[next]);
-      session.print("\n> set " + session.label(*module) + std::to_string(pin) + " \"" + module->pin(pin).name +
-                    "\" to " + arguments[next + 1] + "\n");
-      setPin(session, *module, pin, arguments[next + 1]);
-      next += 2;
-    } else if (action == "wire") {
-      need(2, action);
-      auto [first, firstPin] = session.findPin(arguments[next]);
-      auto [second, secondPin] = session.findPin(arguments[next + 1]);
-      session.print("\n> wire " + session.label(*second) + std::to_string(secondPin) + " to " + session.label(*first) +
-                    std::to_string(firstPin) + "\n");
-      session.host.wire(*first, firstPin, *second, secondPin);
-      next += 2;
-    } else if (action == "connect") {
-      need(2, action);
-      auto [module, pin] = session.findPin(arguments[next]);
-      int32_t value = 0;
-      size_t used = 2;
-      if (next + 2 < arguments.size() && zol::host::readWholeNumber(arguments[next + 2], value)) used = 3;
-      session.print("\n> connect " + session.label(*module) + std::to_string(pin) + " to a list offering \"" +
-                    arguments[next + 1] + "\"\n");
-      module->connectList(pin, arguments[next + 1], value);
-      next += used;
-    } else if (action == "disconnect") {
-      need(1, action);
-      auto [module, pin] = session.findPin(arguments[next]);
-      session.print("\n> disconnect " + session.label(*module) + std::to_string(pin) + "\n");
-      module->disconnect(pin);
-      next += 1;
-    } else {
-      throw session.usageError("unknown action \"" + action + "\"");
-    }
-    session.printWrites();
+    return;
   }
+  if (action == "set") {
+    need(2, action);
+    auto [module, pin] = session.findPin(arguments[next]);
+    session.print("\n> set " + session.label(*module) + std::to_string(pin) + " \"" + module->pin(pin).name + "\" to " +
+                  arguments[next + 1] + "\n");
+    setPin(session, *module, pin, arguments[next + 1]);
+    next += 2;
+  } else if (action == "wire") {
+    need(2, action);
+    auto [first, firstPin] = session.findPin(arguments[next]);
+    auto [second, secondPin] = session.findPin(arguments[next + 1]);
+    session.print("\n> wire " + session.label(*second) + std::to_string(secondPin) + " to " + session.label(*first) +
+                  std::to_string(firstPin) + "\n");
+    session.host.wire(*first, firstPin, *second, secondPin);
+    next += 2;
+  } else if (action == "connect") {
+    need(2, action);
+    auto [module, pin] = session.findPin(arguments[next]);
+    int32_t value = 0;
+    size_t used = 2;
+    if (next + 2 < arguments.size() && zol::host::readWholeNumber(arguments[next + 2], value)) used = 3;
+    session.print("\n> connect " + session.label(*module) + std::to_string(pin) + " to a list offering \"" +
+                  arguments[next + 1] + "\"\n");
+    module->connectList(pin, arguments[next + 1], value);
+    next += used;
+  } else if (action == "disconnect") {
+    need(1, action);
+    auto [module, pin] = session.findPin(arguments[next]);
+    session.print("\n> disconnect " + session.label(*module) + std::to_string(pin) + "\n");
+    module->disconnect(pin);
+    next += 1;
+  } else {
+    throw session.usageError("unknown action \"" + action + "\"");
+  }
+  session.printWrites();
+}
+
+int run(const TerminalText& terminal, std::vector<std::string> arguments) {
+  size_t next = 0;
+  const Options options = readOptions(arguments, next);
+  if (options.help) {
+    writeToTerminal(stdout, usage);
+    return 0;
+  }
+  Session session(terminal);
+  session.host.reportMode = options.reportMode;  // set before any module exists
+  loadLibraries(session, arguments, next);
+  // Pin names, values and lists as the modules know them; a letter that the code page lacks stops
+  // here, before anything happens.
+  for (size_t i = next; i < arguments.size(); ++i) arguments[i] = terminal.toHost(arguments[i]);
+  openModules(session);
+  while (next < arguments.size()) performAction(session, arguments, next);
   for (const zol::host::HostFault& fault : session.host.faults()) {
     session.print("fault: " + fault.describe() + "\n");
   }

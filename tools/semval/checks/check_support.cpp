@@ -7,7 +7,9 @@
 #include "shrink.h"
 
 namespace zol::semval {
+namespace {
 
+// Loads the module and opens one new object of it to learn its pins; on failure says why in result.
 std::optional<ModuleUnderTest> loadModule(const std::string& path, CheckResult& result) {
   std::string error;
   ModuleUnderTest module;
@@ -27,6 +29,8 @@ std::optional<ModuleUnderTest> loadModule(const std::string& path, CheckResult& 
   return module;
 }
 
+}  // namespace
+
 void fail(CheckResult& result, const std::string& details) {
   if (result.outcome == Outcome::Passed) {
     result.outcome = Outcome::Failed;
@@ -40,8 +44,17 @@ void note(CheckResult& result, const std::string& text) {
   if (std::find(result.notes.begin(), result.notes.end(), text) == result.notes.end()) result.notes.push_back(text);
 }
 
-CheckRun::CheckRun(const std::string& modulePath, const Settings& runSettings)
+CheckRun::CheckRun(const std::string& modulePath, const Settings& runSettings, Loading loading)
     : path(modulePath), settings(runSettings), counts(countsFor(runSettings.strictness)) {
+  if (loading == Loading::LibraryOnly) {
+    std::string error;
+    if (auto library = host::Library::load(path, error)) {
+      module_ = ModuleUnderTest{std::move(library), {}};
+    } else {
+      fail(error);
+    }
+    return;
+  }
   module_ = loadModule(path, result);
   if (module_) runner_ = std::make_unique<ScenarioRunner>(*module_->library, module_->profile);
 }

@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "checks.h"
+#include "event_generator.h"
+#include "hostile_values.h"
+#include "module_profile.h"
 #include "runner.h"
 #include "scenario.h"
+#include "scenario_description.h"
 #include "zol/host/library.h"
 
 namespace zol::semval {
@@ -31,9 +35,6 @@ struct ModuleUnderTest {
   ModuleProfile profile;
 };
 
-// Loads the module and opens one new object of it to learn its pins; on failure says why in result.
-std::optional<ModuleUnderTest> loadModule(const std::string& path, CheckResult& result);
-
 void fail(CheckResult& result, const std::string& details);
 // Keeps a note once.
 void note(CheckResult& result, const std::string& text);
@@ -41,14 +42,19 @@ void note(CheckResult& result, const std::string& text);
 // One check on one module.
 class CheckRun {
 public:
-  CheckRun(const std::string& path, const Settings& settings);
+  // What the check needs loaded: the library alone (the checks of its exports and records), or the
+  // library with the profile of one new object, on which scenarios run.
+  enum class Loading { LibraryOnly, WithProfile };
+
+  CheckRun(const std::string& path, const Settings& settings, Loading loading = Loading::WithProfile);
   CheckRun(const CheckRun&) = delete;
   CheckRun& operator=(const CheckRun&) = delete;
 
   // False when the module could not be loaded; the result says why.
   bool loaded() const { return module_.has_value(); }
-  const ModuleProfile& profile() const { return module_->profile; }
   const host::Library& library() const { return *module_->library; }
+  // WithProfile only.
+  const ModuleProfile& profile() const { return module_->profile; }
   const ModuleUnderTest& module() const { return *module_; }
   const ScenarioRunner& runner() const { return *runner_; }
 

@@ -20,7 +20,7 @@ Rule inertRule(const ScenarioRunner& runner) {
     for (size_t event = 1; event < trace.writes.size(); ++event) {
       if (!trace.writes[event].empty()) {
         return Finding{"inert opcode writes",
-                       describeEvent(scenario.events[event - 1]) + " wrote " + describeWrites(trace.writes[event])};
+                       describeEvent(scenario.events[event - 1]) + " wrote " + summarizeWrites(trace.writes[event])};
       }
     }
     return std::nullopt;
@@ -44,11 +44,11 @@ Rule reportModeRule(CheckRun& run) {
       for (size_t event = 0; event < traces[0].writes.size(); ++event) {
         const auto expected = valueWrites(traces[0].writes[event]);
         const auto actual = valueWrites(traces[mode].writes[event]);
-        if (expected == actual) continue;
+        if (sameWrites(expected, actual)) continue;
         const std::string when = event == 0 ? "at open" : "after event " + std::to_string(event);
         const std::string what = "writes depend on whether the host reports them back: " + when +
-                                 ", with reports always the module wrote " + describeWrites(expected) +
-                                 ", with reports " + reportModeNames[mode] + " " + describeWrites(actual);
+                                 ", with reports always the module wrote " + summarizeWrites(expected) +
+                                 ", with reports " + reportModeNames[mode] + " " + summarizeWrites(actual);
         const EventKind kind = event == 0 ? EventKind::Reopen : scenario.events[event - 1].kind;
         const bool rebuilds = kind == EventKind::Reopen || kind == EventKind::ConnectList ||
                               kind == EventKind::Disconnect || kind == EventKind::ReopenTruncated;
@@ -87,7 +87,7 @@ CheckResult checkInertOpcodes(const std::string& path, const Settings& settings)
   if (run.keeps(inertRule(run.runner()), {scenario})) {
     // The answers: every one of these is 0.
     host::Host host;
-    host::Module& opened = host.add(run.library());
+    host::GuiModule& opened = host.add(run.library());
     for (const Event& event : scenario.events) {
       const intptr_t answer = opened.dispatch(event.number, event.pin, static_cast<int32_t>(event.bits));
       if (answer != 0) {

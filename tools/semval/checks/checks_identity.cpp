@@ -14,46 +14,37 @@
 #include "protocol.h"
 #include "zol/host/host.h"
 #include "zol/host/library.h"
+#include "zol/host/library_probes.h"
 #include "zol/host/module_records.h"
 
 namespace zol::semval {
 
-CheckResult checkExports(const std::string& path, const Settings&) {
-  CheckResult result;
-  std::string error;
-  auto library = host::Library::load(path, error);
-  if (!library) {
-    fail(result, error);
-    return result;
-  }
-  result.details = "getModuleProperties and makeModule are exported";
-  return result;
+CheckResult checkExports(const std::string& path, const Settings& settings) {
+  CheckRun run(path, settings, CheckRun::Loading::LibraryOnly);
+  if (!run.loaded()) return run.result;
+  return run.finish("getModuleProperties and makeModule are exported");
 }
 
-CheckResult checkProperties(const std::string& path, const Settings&) {
-  CheckResult result;
-  std::string error;
-  auto library = host::Library::load(path, error);
-  if (!library) {
-    fail(result, error);
-    return result;
-  }
+CheckResult checkProperties(const std::string& path, const Settings& settings) {
+  CheckRun run(path, settings, CheckRun::Loading::LibraryOnly);
+  if (!run.loaded()) return run.result;
+  const host::Library& library = run.library();
   constexpr unsigned char pattern = 0xA5;
   constexpr size_t slack = 64;  // bytes after the record, to catch writes past its end
   // The record in the module's memory, with the module's address width.
-  const host::PropertiesLayout layout = host::propertiesLayout(library->wordSize());
+  const host::PropertiesLayout layout = host::propertiesLayout(library.wordSize());
   const size_t sdkOffset = layout.sdkVersion;
   const auto fieldBytes = [&](size_t offset) { return offset >= sdkOffset && offset < sdkOffset + sizeof(int32_t); };
   for (const int32_t index : {1, 2, -1, 7, 1000, INT_MAX, INT_MIN, 0}) {
     std::vector<unsigned char> buffer(layout.size + slack, pattern);
-    const host::ModuleBuffer record(*library, buffer.size());
-    library->write(record.address(), buffer.data(), buffer.size());
-    const int32_t answer = library->getModuleProperties(index, record.address());
-    library->read(record.address(), buffer.data(), buffer.size());
-    const host::PropertiesFields properties = host::readProperties(*library, record.address());
+    const host::ModuleBuffer record(library, buffer.size());
+    library.write(record.address(), buffer.data(), buffer.size());
+    const int32_t answer = library.getModuleProperties(index, record.address());
+    library.read(record.address(), buffer.data(), buffer.size());
+    const host::PropertiesFields properties = host::readProperties(library, record.address());
     const std::string call = "getModuleProperties(" + std::to_string(index) + ")";
     if (properties.sdkVersion != sdkVersion) {
-      fail(result, call + " wrote sdkVersion " + std::to_string(properties.sdkVersion) + " instead of 2230");
+      run.fail(call + " wrote sdkVersion " + std::to_string(properties.sdkVersion) + " instead of 2230");
     }
     for (size_t offset = 0; offset < buffer.size(); ++offset) {
       if (fieldBytes(offset)) continue;
@@ -61,226 +52,238 @@ CheckResult checkProperties(const std::string& path, const Settings&) {
       if (ownField) continue;
       const bool padding = offset >= sdkOffset + sizeof(int32_t) && offset < layout.size;
       if (buffer[offset] != pattern && !padding) {
-        fail(result, call + " wrote byte " + std::to_string(offset) + " of the record" +
-                         (offset >= layout.size ? ", past its end" : ", which is not its to write"));
+        run.fail(call + " wrote byte " + std::to_string(offset) + " of the record" +
+                 (offset >= layout.size ? ", past its end" : ", which is not its to write"));
         break;
       }
     }
     if (index != 0) {
-      if (answer != 0) fail(result, call + " answered " + std::to_string(answer) + " instead of 0");
+      if (answer != 0) run.fail(call + " answered " + std::to_string(answer) + " instead of 0");
       continue;
     }
-    if (answer != 1) fail(result, call + " answered " + std::to_string(answer) + " instead of 1");
+    if (answer != 1) run.fail(call + " answered " + std::to_string(answer) + " instead of 1");
     if (properties.name == 0 || properties.id == 0 || properties.about == 0) {
-      fail(result, call + " left name, id or about without a text");
+      run.fail(call + " left name, id or about without a text");
       continue;
     }
-    const std::string name = library->readText(properties.name);
-    const std::string id = library->readText(properties.id);
-    if (name != id) fail(result, "the id \"" + id + "\" differs from the name \"" + name + "\"");
-    if (!isConverterName(name))
-      fail(result, "the name \"" + name + "\" is not of the form \"ZOL Gui<type>2Gui<type>\"");
+    const std::string name = library.readText(properties.name);
+    const std::string id = library.readText(properties.id);
+    if (name != id) run.fail("the id \"" + id + "\" differs from the name \"" + name + "\"");
+    if (!isConverterName(name)) run.fail("the name \"" + name + "\" is not of the form \"ZOL Gui<type>2Gui<type>\"");
     const std::string expected = expectedModuleName(path);
     if (!expected.empty() && expected != name) {
-      fail(result, "the file promises the module \"" + expected + "\" but it is named \"" + name + "\"");
+      run.fail("the file promises the module \"" + expected + "\" but it is named \"" + name + "\"");
     } else if (expected.empty()) {
-      note(result, "the file name follows no deliverable pattern, so the name was not compared with it");
+      run.note("the file name follows no deliverable pattern, so the name was not compared with it");
     }
-    const host::ModuleBuffer again(*library, layout.size);
-    library->getModuleProperties(0, again.address());
-    const host::PropertiesFields second = host::readProperties(*library, again.address());
+    const host::ModuleBuffer again(library, layout.size);
+    library.getModuleProperties(0, again.address());
+    const host::PropertiesFields second = host::readProperties(library, again.address());
     if (second.name != properties.name || second.about != properties.about) {
-      fail(result, "the texts move between calls: they must be constants of the library");
+      run.fail("the texts move between calls: they must be constants of the library");
     }
-    if (result.outcome == Outcome::Passed) result.details = "\"" + name + "\", sdk version 2230 for every index";
+    if (run.passed()) run.result.details = "\"" + name + "\", sdk version 2230 for every index";
   }
-  return result;
+  return run.result;
 }
 
-CheckResult checkAboutText(const std::string& path, const Settings&) {
-  CheckResult result;
-  std::string error;
-  auto library = host::Library::load(path, error);
-  if (!library) {
-    fail(result, error);
-    return result;
-  }
-  const std::string about = library->aboutText();
-  const auto problems = aboutTextProblems(about, library->moduleName());
-  for (const std::string& problem : problems) fail(result, problem);
+CheckResult checkAboutText(const std::string& path, const Settings& settings) {
+  CheckRun run(path, settings, CheckRun::Loading::LibraryOnly);
+  if (!run.loaded()) return run.result;
+  const std::string about = run.library().aboutText();
+  const auto problems = aboutTextProblems(about, run.library().moduleName());
+  for (const std::string& problem : problems) run.fail(problem);
   if (problems.empty()) {
     const size_t firstLine = about.find('\n');
-    result.details = "well formed: \"" + about.substr(0, firstLine) + "\"";
+    run.result.details = "well formed: \"" + about.substr(0, firstLine) + "\"";
   }
-  return result;
+  return run.result;
 }
 
-CheckResult checkMakeModule(const std::string& path, const Settings&) {
-  CheckResult result;
-  std::string error;
-  auto library = host::Library::load(path, error);
-  if (!library) {
-    fail(result, error);
-    return result;
-  }
-  const host::Address hostData = 0x5EED0F00u;
-  // The callback only counts: the host has not been handed the record yet.
-  const auto makeModule = [&](int32_t index, int32_t type) {
-    return library->makeModule(index, type, library->countingCallback(), hostData);
-  };
-  const auto closeRecord = [&](host::Address record, host::Address dispatcher) {
-    return dispatcher != 0 ? library->callDispatcher(dispatcher, record, code(GuiOpcode::Close), 0, 0, 0, 0.0f) : 0;
-  };
+namespace {
 
-  // Warm up whatever the library sets up once, so that the heap can be compared afterwards.
+// The host data of the records made here, which each record must hold unchanged.
+constexpr host::Address probeHostData = 0x5EED0F00u;
+
+// makeModule with the library's host callback and the record routed nowhere: what the module sends
+// before the host has its record arrives as stray requests.
+host::Address makeUnrouted(const host::Library& library, int32_t index, int32_t type) {
+  return library.makeModule(index, type, library.hostCallback(), probeHostData);
+}
+
+intptr_t closeRecord(const host::Library& library, host::Address record, host::Address dispatcher) {
+  return dispatcher != 0 ? library.callDispatcher(dispatcher, record, code(GuiOpcode::Close), 0, 0, 0, 0.0f) : 0;
+}
+
+// Whatever the library sets up once, done, so that the heap can be compared afterwards.
+void warmUp(const host::Library& library) {
   for (const int32_t type : {1, 2}) {
-    const host::Address record = makeModule(0, type);
+    const host::Address record = makeUnrouted(library, 0, type);
     if (record == 0) continue;
-    closeRecord(record, type == 2 ? host::readGuiRecord(*library, record).dispatcher
-                                  : host::readAudioRecord(*library, record).dispatcher);
+    closeRecord(library, record,
+                type == 2 ? host::readGuiRecord(library, record).dispatcher
+                          : host::readAudioRecord(library, record).dispatcher);
   }
+}
 
-  const int64_t heapBefore = heapBytesInUse(*library);
-  const int64_t requestsBefore = library->countedRequests();
+// Bad index and type pairs give no object, and send and keep nothing.
+void checkRefusals(CheckRun& run, int64_t heapBefore) {
+  const host::Library& library = run.library();
+  const int64_t requestsBefore = host::probesOf(library).strayRequests();
   const std::pair<int32_t, int32_t> refused[] = {{1, 2}, {1, 1}, {-1, 2}, {INT_MAX, 2}, {INT_MIN, 1}, {2, 0},
                                                  {0, 0}, {0, 3}, {0, -1}, {0, INT_MAX}, {0, INT_MIN}, {0, 100}};
   for (const auto& [index, type] : refused) {
-    if (makeModule(index, type) != 0) {
-      fail(result,
-           "makeModule(" + std::to_string(index) + ", " + std::to_string(type) + ") gave an object instead of null");
+    if (makeUnrouted(library, index, type) != 0) {
+      run.fail("makeModule(" + std::to_string(index) + ", " + std::to_string(type) +
+               ") gave an object instead of null");
     }
   }
-  const int64_t heapAfter = heapBytesInUse(*library);
-  const int64_t refusingRequests = library->countedRequests() - requestsBefore;
+  const int64_t heapAfter = heapBytesInUse(library);
+  const int64_t refusingRequests = host::probesOf(library).strayRequests() - requestsBefore;
   if (refusingRequests != 0)
-    fail(result, "refusing makeModule calls sent " + std::to_string(refusingRequests) + " requests");
-  if (heapBefore >= 0 && heapAfter - heapBefore > heapMeasureNoise(*library)) {
-    fail(result, "refusing makeModule calls left " + std::to_string(heapAfter - heapBefore) + " bytes allocated");
+    run.fail("refusing makeModule calls sent " + std::to_string(refusingRequests) + " requests");
+  if (heapBefore >= 0 && heapAfter - heapBefore > heapMeasureNoise(library)) {
+    run.fail("refusing makeModule calls left " + std::to_string(heapAfter - heapBefore) + " bytes allocated");
   }
-
-  const int64_t objectRequestsBefore = library->countedRequests();
-  const host::Address guiAddress = makeModule(0, 2);
-  const host::Address otherGui = makeModule(0, 2);
-  if (guiAddress == 0 || otherGui == 0) {
-    fail(result, "makeModule(0, 2) gave no object");
-  } else {
-    for (const host::Address address : {guiAddress, otherGui}) {
-      const host::GuiRecordFields record = host::readGuiRecord(*library, address);
-      if (record.magic != guiRecordMagic) fail(result, "the GUI record's magic is not 0x5345504D");
-      if (record.version != 1) fail(result, "the GUI record's version is " + std::to_string(record.version));
-      if (record.dispatcher == 0) fail(result, "the GUI record has no dispatcher");
-      if (record.hostData != hostData) fail(result, "the GUI record does not hold hostData unchanged");
-      if (record.object == 0) fail(result, "the GUI record's object field is null");
-      for (const int32_t word : record.reserved) {
-        if (word != 0) fail(result, "a reserved word of the GUI record is not 0");
-      }
-    }
-    if (guiAddress == otherGui ||
-        host::readGuiRecord(*library, guiAddress).object == host::readGuiRecord(*library, otherGui).object)
-      fail(result, "two GUI objects share one record or object");
-    for (const host::Address address : {guiAddress, otherGui}) {
-      const host::Address dispatcher = host::readGuiRecord(*library, address).dispatcher;
-      if (dispatcher == 0) continue;
-      const intptr_t closed = closeRecord(address, dispatcher);
-      if (closed != 1) fail(result, "GUI opcode 1 answered " + std::to_string(closed) + " instead of 1");
-    }
-  }
-  const host::Address audioAddress = makeModule(0, 1);
-  if (audioAddress == 0) {
-    fail(result, "makeModule(0, 1) gave no object");
-  } else {
-    const host::AudioRecordFields record = host::readAudioRecord(*library, audioAddress);
-    if (record.magic != audioRecordMagic) fail(result, "the audio record's magic is not 0x5345504C");
-    if (record.version != 1) fail(result, "the audio record's version is " + std::to_string(record.version));
-    if (record.hostData != hostData) fail(result, "the audio record does not hold hostData unchanged");
-    if (record.object == 0) fail(result, "the audio record's object field is null");
-    if (record.reserved1 != 0) fail(result, "the audio record's reserved word after object is not 0");
-    for (const int32_t word : record.reserved2) {
-      if (word != 0) fail(result, "a reserved word at the end of the audio record is not 0");
-    }
-    if (record.dispatcher == 0 || record.processRoutine == 0 || record.eventRoutine == 0) {
-      fail(result, "the audio record lacks its dispatcher, process routine or event routine");
-    }
-    if (record.dispatcher != 0) {
-      const intptr_t closed = closeRecord(audioAddress, record.dispatcher);
-      if (closed != 1) fail(result, "audio opcode 1 answered " + std::to_string(closed) + " instead of 1");
-    }
-  }
-  const int64_t objectRequests = library->countedRequests() - objectRequestsBefore;
-  if (objectRequests != 0) {
-    fail(result, "makeModule or closing an unopened object sent " + std::to_string(objectRequests) +
-                     " requests before the host had the record");
-  }
-  const int64_t heapEnd = heapBytesInUse(*library);
-  if (heapBefore >= 0 && heapEnd - heapBefore > heapMeasureNoise(*library)) {
-    fail(result, "objects made and closed again left " + std::to_string(heapEnd - heapBefore) + " bytes allocated");
-  }
-  if (result.outcome == Outcome::Passed) {
-    result.details = "refuses 12 bad index/type pairs without allocating; both records well formed";
-  }
-  return result;
 }
 
-CheckResult checkAudioObject(const std::string& path, const Settings&) {
-  CheckResult result;
-  std::string error;
-  auto library = host::Library::load(path, error);
-  if (!library) {
-    fail(result, error);
-    return result;
+// Two GUI objects, each with a record of its own in the layout the host reads, closed again.
+void checkGuiRecords(CheckRun& run) {
+  const host::Library& library = run.library();
+  const host::Address guiAddress = makeUnrouted(library, 0, 2);
+  const host::Address otherGui = makeUnrouted(library, 0, 2);
+  if (guiAddress == 0 || otherGui == 0) {
+    run.fail("makeModule(0, 2) gave no object");
+    return;
   }
-  const int64_t strayBefore = host::strayRequestCount();
+  for (const host::Address address : {guiAddress, otherGui}) {
+    const host::GuiRecordFields record = host::readGuiRecord(library, address);
+    if (record.magic != guiRecordMagic) run.fail("the GUI record's magic is not 0x5345504D");
+    if (record.version != 1) run.fail("the GUI record's version is " + std::to_string(record.version));
+    if (record.dispatcher == 0) run.fail("the GUI record has no dispatcher");
+    if (record.hostData != probeHostData) run.fail("the GUI record does not hold hostData unchanged");
+    if (record.object == 0) run.fail("the GUI record's object field is null");
+    for (const int32_t word : record.reserved) {
+      if (word != 0) run.fail("a reserved word of the GUI record is not 0");
+    }
+  }
+  if (guiAddress == otherGui ||
+      host::readGuiRecord(library, guiAddress).object == host::readGuiRecord(library, otherGui).object)
+    run.fail("two GUI objects share one record or object");
+  for (const host::Address address : {guiAddress, otherGui}) {
+    const host::Address dispatcher = host::readGuiRecord(library, address).dispatcher;
+    if (dispatcher == 0) continue;
+    const intptr_t closed = closeRecord(library, address, dispatcher);
+    if (closed != 1) run.fail("GUI opcode 1 answered " + std::to_string(closed) + " instead of 1");
+  }
+}
+
+// One audio object, its record in the layout the host reads, closed again.
+void checkAudioRecord(CheckRun& run) {
+  const host::Library& library = run.library();
+  const host::Address audioAddress = makeUnrouted(library, 0, 1);
+  if (audioAddress == 0) {
+    run.fail("makeModule(0, 1) gave no object");
+    return;
+  }
+  const host::AudioRecordFields record = host::readAudioRecord(library, audioAddress);
+  if (record.magic != audioRecordMagic) run.fail("the audio record's magic is not 0x5345504C");
+  if (record.version != 1) run.fail("the audio record's version is " + std::to_string(record.version));
+  if (record.hostData != probeHostData) run.fail("the audio record does not hold hostData unchanged");
+  if (record.object == 0) run.fail("the audio record's object field is null");
+  if (record.reserved1 != 0) run.fail("the audio record's reserved word after object is not 0");
+  for (const int32_t word : record.reserved2) {
+    if (word != 0) run.fail("a reserved word at the end of the audio record is not 0");
+  }
+  if (record.dispatcher == 0 || record.processRoutine == 0 || record.eventRoutine == 0) {
+    run.fail("the audio record lacks its dispatcher, process routine or event routine");
+  }
+  if (record.dispatcher != 0) {
+    const intptr_t closed = closeRecord(library, audioAddress, record.dispatcher);
+    if (closed != 1) run.fail("audio opcode 1 answered " + std::to_string(closed) + " instead of 1");
+  }
+}
+
+}  // namespace
+
+CheckResult checkMakeModule(const std::string& path, const Settings& settings) {
+  CheckRun run(path, settings, CheckRun::Loading::LibraryOnly);
+  if (!run.loaded()) return run.result;
+  const host::Library& library = run.library();
+  warmUp(library);
+  const int64_t heapBefore = heapBytesInUse(library);
+  checkRefusals(run, heapBefore);
+  const int64_t objectRequestsBefore = host::probesOf(library).strayRequests();
+  checkGuiRecords(run);
+  checkAudioRecord(run);
+  const int64_t objectRequests = host::probesOf(library).strayRequests() - objectRequestsBefore;
+  if (objectRequests != 0) {
+    run.fail("makeModule or closing an unopened object sent " + std::to_string(objectRequests) +
+             " requests before the host had the record");
+  }
+  const int64_t heapEnd = heapBytesInUse(library);
+  if (heapBefore >= 0 && heapEnd - heapBefore > heapMeasureNoise(library)) {
+    run.fail("objects made and closed again left " + std::to_string(heapEnd - heapBefore) + " bytes allocated");
+  }
+  return run.finish("refuses 12 bad index/type pairs without allocating; both records well formed");
+}
+
+CheckResult checkAudioObject(const std::string& path, const Settings& settings) {
+  CheckRun run(path, settings, CheckRun::Loading::LibraryOnly);
+  if (!run.loaded()) return run.result;
+  const host::Library& library = run.library();
+  const int64_t strayBefore = host::probesOf(library).strayRequests();
   for (const int32_t pinCount : {0, 3, -1, 70000}) {
     host::Host host;
-    host::AudioModule& audio = host.createAudio(*library);
+    host::AudioModule& audio = host.createAudio(library);
     audio.pinCountAnswer = pinCount;
     const std::string context = pinCount == 0 ? "" : " (the host answering " + std::to_string(pinCount) + " pins)";
     const intptr_t opened = audio.dispatch(code(AudioOpcode::Open));
-    if (opened != 0) fail(result, "audio opcode 0 answered " + std::to_string(opened) + context);
+    if (opened != 0) run.fail("audio opcode 0 answered " + std::to_string(opened) + context);
     const host::AudioRecordFields record = audio.recordFields();
     if (record.processRoutine == 0) {
-      fail(result, "no process routine after open" + context);
+      run.fail("no process routine after open" + context);
     } else if (pinCount == 0) {
       const int before = audio.processNotices;
       for (int call = 0; call < 3; ++call) audio.process(0, 64);
       if (audio.processNotices - before != 3) {
-        fail(result, "3 calls of the process routine sent " + std::to_string(audio.processNotices - before) +
-                         " ProcessNotice requests instead of 3");
+        run.fail("3 calls of the process routine sent " + std::to_string(audio.processNotices - before) +
+                 " ProcessNotice requests instead of 3");
       }
     }
     if (pinCount == 0) {
       const intptr_t reply = audio.dispatch(code(AudioOpcode::Opcode13));
       if (reply == 0) {
-        fail(result, "audio opcode 13 answered no address");
+        run.fail("audio opcode 13 answered no address");
       } else {
         // Four pointer-sized words in the module's memory.
         const auto word = [&](host::Address address, size_t index) {
-          return library->readAddress(address + index * library->wordSize());
+          return library.readAddress(address + index * library.wordSize());
         };
         const auto replyAddress = static_cast<host::Address>(reply);
         if (word(replyAddress, 0) != 1 || word(replyAddress, 1) != 16 || word(replyAddress, 2) == 0 ||
             word(replyAddress, 3) != 0) {
-          fail(result, "the reply record of audio opcode 13 is not {1, 16, address, 0}");
+          run.fail("the reply record of audio opcode 13 is not {1, 16, address, 0}");
         } else if (word(word(replyAddress, 2), 0) != record.processRoutine) {
-          fail(result, "the process-routine reference of opcode 13 does not name the record's process routine");
+          run.fail("the process-routine reference of opcode 13 does not name the record's process routine");
         }
       }
       for (int32_t index = 0; index < 4; ++index) {
-        const host::ModuleWords properties(*library, 8);
+        const host::ModuleWords properties(library, 8);
         const intptr_t answer = audio.dispatch(code(AudioOpcode::GetPinProperties), index, 0, properties.address());
         if (answer != 0)
-          fail(result, "audio opcode 6 for pin " + std::to_string(index) + " answered " + std::to_string(answer));
+          run.fail("audio opcode 6 for pin " + std::to_string(index) + " answered " + std::to_string(answer));
       }
       const std::pair<int32_t, int32_t> calls[] = {{2, 0}, {3, 256}, {4, 0},  {5, 0},  {7, 0},  {8, 0},   {8, 3},
                                                    {9, 0}, {10, 0},  {11, 0}, {12, 0}, {14, 0}, {100, 0}, {-1, 0}};
       for (const auto& [opcode, index] : calls) {
         const intptr_t answer = audio.dispatch(opcode, index, 256, 0, 48000.0f);
-        if (answer != 0) fail(result, "audio opcode " + std::to_string(opcode) + " answered " + std::to_string(answer));
+        if (answer != 0) run.fail("audio opcode " + std::to_string(opcode) + " answered " + std::to_string(answer));
       }
     }
     if (record.eventRoutine != 0) {
-      const host::ModuleWords kindTwo(*library, {0, 2, 5, 7, 0, 0, 0, 0});
-      const host::ModuleWords unknownKind(*library, {0, 99, 0, 0, 0, 0, 0, 0});
+      const host::ModuleWords kindTwo(library, {0, 2, 5, 7, 0, 0, 0, 0});
+      const host::ModuleWords unknownKind(library, {0, 99, 0, 0, 0, 0, 0, 0});
       audio.sendEvent(kindTwo.address());
       audio.sendEvent(unknownKind.address());
     }
@@ -289,27 +292,26 @@ CheckResult checkAudioObject(const std::string& path, const Settings&) {
                            entry.opcode == code(AudioRequest::GetPinCount) ||
                            entry.opcode == code(AudioRequest::ProcessChanged);
       if (entry.kind == host::TranscriptEntry::Kind::AudioRequest && !offered) {
-        fail(result,
-             "the audio object sent request " + std::to_string(entry.opcode) + ", which the host does not offer");
+        run.fail("the audio object sent request " + std::to_string(entry.opcode) + ", which the host does not offer");
       }
     }
     if (audio.processChanges > 1)
-      fail(result, "ProcessChanged sent " + std::to_string(audio.processChanges) + " times at one open");
+      run.fail("ProcessChanged sent " + std::to_string(audio.processChanges) + " times at one open");
     audio.close();
     for (const host::TranscriptEntry& entry : host.transcript()) {
       if (entry.kind == host::TranscriptEntry::Kind::AudioDispatch && entry.opcode == code(AudioOpcode::Close) &&
           entry.result != 1) {
-        fail(result, "audio opcode 1 answered " + std::to_string(entry.result) + " instead of 1");
+        run.fail("audio opcode 1 answered " + std::to_string(entry.result) + " instead of 1");
       }
     }
   }
-  if (host::strayRequestCount() != strayBefore)
-    fail(result, "the audio object sent requests with a record the host never received");
-  if (result.outcome == Outcome::Passed) {
-    result.details =
+  if (host::probesOf(library).strayRequests() != strayBefore)
+    run.fail("the audio object sent requests with a record the host never received");
+  if (run.passed()) {
+    run.result.details =
         "opens with 0, 3, -1 and 70000 host pins; process routine, opcode 13 reply and other opcodes as owed";
   }
-  return result;
+  return run.result;
 }
 
 }  // namespace zol::semval

@@ -27,9 +27,9 @@ std::optional<std::string> lifecycleRound(const ModuleUnderTest& module, int cou
     audio.close();
   }
   // Many alive at once, each with a value written, closed in the opposite order.
-  std::vector<host::Module*> alive;
+  std::vector<host::GuiModule*> alive;
   for (int i = 0; i < count && i < 100; ++i) {
-    host::Module& opened = host.add(library);
+    host::GuiModule& opened = host.add(library);
     if (opened.pinCount() > 1) {
       const int32_t type = opened.pin(1).dataType;
       if (type == code(PinDataType::Text)) {
@@ -88,31 +88,32 @@ CheckResult checkLoadUnload(const std::string& path, const Settings& settings) {
 }
 
 CheckResult checkObjectLifecycle(const std::string& path, const Settings& settings) {
-  CheckResult result;
-  auto module = loadModule(path, result);
-  if (!module) return result;
-  const Counts counts = countsFor(settings.strictness);
+  CheckRun run(path, settings);
+  if (!run.loaded()) return run.result;
+  CheckResult& result = run.result;
+  const ModuleUnderTest& module = run.module();
+  const Counts& counts = run.counts;
   reportStep("warming up");
-  if (auto problem = lifecycleRound(*module, 3)) {
+  if (auto problem = lifecycleRound(module, 3)) {
     fail(result, *problem);
     return result;
   }
-  const int64_t before = heapBytesInUse(*module->library);
+  const int64_t before = heapBytesInUse(*module.library);
   const int batch = 250;
   for (int done = 0; done < counts.objects; done += batch) {
     reportStep("objects " + std::to_string(done + 1) + " to " + std::to_string(done + batch));
-    if (auto problem = lifecycleRound(*module, std::min(batch, counts.objects - done))) {
+    if (auto problem = lifecycleRound(module, std::min(batch, counts.objects - done))) {
       fail(result, *problem);
       return result;
     }
   }
-  const int64_t after = heapBytesInUse(*module->library);
+  const int64_t after = heapBytesInUse(*module.library);
   const std::string made = std::to_string(counts.objects) + " new, " + std::to_string(counts.objects) +
                            " restored and " + std::to_string(counts.objects) + " audio objects";
-  if (before >= 0 && after - before > heapMeasureNoise(*module->library)) {
+  if (before >= 0 && after - before > heapMeasureNoise(*module.library)) {
     fail(result, made + " left " + std::to_string(after - before) + " bytes allocated after closing (about " +
                      std::to_string((after - before) / (3 * counts.objects)) + " per object; measured by " +
-                     heapMeasureName(*module->library) + ")");
+                     heapMeasureName(*module.library) + ")");
   }
   if (leakCheckerAvailable() && leakCheckFindsLeaks()) {
     fail(result, "LeakSanitizer found memory that closed objects left behind (its report is on standard error)");

@@ -39,11 +39,11 @@ Rule restoreRule(const ScenarioRunner& runner) {
     for (size_t event = at + 1; event < scenario.events.size(); ++event) {
       const auto expected = valueWrites(continued.writes[event]);  // event `event` of scenario is event - 1 of kept
       const auto actual = valueWrites(reopened.writes[event + 1]);
-      if (expected != actual) {
+      if (!sameWrites(expected, actual)) {
         return Finding{"reopened module differs", "after event " + std::to_string(event + 1) +
                                                       " the module reopened at event " + std::to_string(reopen + 1) +
-                                                      " wrote " + describeWrites(actual) +
-                                                      ", the one never closed wrote " + describeWrites(expected)};
+                                                      " wrote " + summarizeWrites(actual) +
+                                                      ", the one never closed wrote " + summarizeWrites(expected)};
       }
     }
     if (auto difference = pinDifference(reopened.finalPins, continued.finalPins, "after the reopen", "without it")) {
@@ -64,17 +64,18 @@ Rule restoredOpenRule(CheckRun& run, const std::vector<Write>& newChoices) {
     const auto values = valueWrites(writes);
     if (run.profile().hasListDataPin) {
       if (!values.empty()) {
-        run.note("a restored open writes " + describeWrites(values) + " (a list converter rebuilding its lists)");
+        run.note("a restored open writes " + summarizeWrites(values) + " (a list converter rebuilding its lists)");
       }
       return std::nullopt;
     }
     if (!values.empty()) {
       return Finding{"restored open writes values",
-                     "the restored open writes " + describeWrites(values) + ": the host already holds every value"};
+                     "the restored open writes " + summarizeWrites(values) + ": the host already holds every value"};
     }
-    if (choicesWrites(writes) != newChoices) {
-      return Finding{"choices differ between opens", "the restored open sets " + describeWrites(choicesWrites(writes)) +
-                                                         ", a new open " + describeWrites(newChoices)};
+    if (!sameWrites(choicesWrites(writes), newChoices)) {
+      return Finding{"choices differ between opens", "the restored open sets " +
+                                                         summarizeWrites(choicesWrites(writes)) + ", a new open " +
+                                                         summarizeWrites(newChoices)};
     }
     return std::nullopt;
   };
@@ -90,7 +91,7 @@ Rule quietAfterOpenRule(CheckRun& run) {
       for (const Write& write : trace.writes[event]) {
         const bool dataValue = isDataPin(write.pin) && write.kind != Write::Kind::Choices;
         const std::string what = "right after a " + std::string(restored ? "restored" : "new") + " open, " +
-                                 describeEvent(scenario.events[event - 1]) + " wrote " + describeWrite(write);
+                                 describeEvent(scenario.events[event - 1]) + " wrote " + summarizeWrite(write);
         if (dataValue) return Finding{"writes right after open", what + ": nothing has changed to convert"};
         if (!run.profile().hasListDataPin) return Finding{"writes right after open", what};
         run.note(what + " (a list converter)");
@@ -125,7 +126,7 @@ CheckResult checkOpenWrites(const std::string& path, const Settings& settings) {
     }
     if (written[pin] == 0) run.note("a new open writes no default to pin " + std::to_string(pin));
   }
-  if (profile.hasListDataPin) run.note("a new open writes " + describeWrites(opening, 20));
+  if (profile.hasListDataPin) run.note("a new open writes " + summarizeWrites(opening, 20));
 
   // A restored open, from defaults and from the pins that random events left.
   std::vector<Scenario> reopened = {Scenario{}};

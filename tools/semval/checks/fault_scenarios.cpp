@@ -94,7 +94,7 @@ public:
     if (trace.objectRefused) {
       // makeModule gave no object, as it should when it cannot make one: later objects work.
       const Trace after = run_.runner().run(scenario_);
-      if (after.writes != faultFree_.writes) {
+      if (!sameWrites(after.writes, faultFree_.writes)) {
         return Finding{"unusable after a refused object",
                        "after makeModule gave no object, a new module of the library writes other values: " +
                            firstDifference(after.writes, faultFree_.writes, 0)};
@@ -108,11 +108,11 @@ public:
     // The fault gone, the author touches every control again and the events come again.
     for (size_t step = 1; step < trace.repeatWrites.size(); ++step) {
       const auto& expected = repeatedFaultFree_.repeatWrites[step];
-      if (trace.repeatWrites[step] == expected) continue;
+      if (sameWrites(trace.repeatWrites[step], expected)) continue;
       return Finding{"unusable after the fault", "the fault gone and every control touched again, when event " +
                                                      std::to_string(step) + " came again the module wrote " +
-                                                     describeWrites(trace.repeatWrites[step]) +
-                                                     ", a module that met no fault wrote " + describeWrites(expected)};
+                                                     summarizeWrites(trace.repeatWrites[step]) +
+                                                     ", a module that met no fault wrote " + summarizeWrites(expected)};
     }
     return std::nullopt;
   }
@@ -180,9 +180,9 @@ private:
     bool finished = false;  // the struck event's work was finished by a later event
     for (size_t event = static_cast<size_t>(struck + 1); event < scenario_.events.size(); ++event) {
       const auto& actual = trace.writes[event + 1];
-      if (actual == faultFree_.writes[event + 1]) continue;
-      if (without != nullptr && !without->violation && actual == without->writes[event]) continue;
-      if (lost != nullptr && !lost->violation && actual == lost->writes[event + 1]) continue;
+      if (sameWrites(actual, faultFree_.writes[event + 1])) continue;
+      if (without != nullptr && !without->violation && sameWrites(actual, without->writes[event])) continue;
+      if (lost != nullptr && !lost->violation && sameWrites(actual, lost->writes[event + 1])) continue;
       const bool finishing =
           finishesAlongside(actual, struckWrites, faultFree_.writes[event + 1]) ||
           (lost != nullptr && !lost->violation && finishesAlongside(actual, struckWrites, lost->writes[event + 1]));
@@ -190,16 +190,16 @@ private:
         finished = true;
         continue;
       }
-      const std::string wrote = ", event " + std::to_string(event + 1) + " wrote " + describeWrites(actual);
+      const std::string wrote = ", event " + std::to_string(event + 1) + " wrote " + summarizeWrites(actual);
       if (without == nullptr) {
         return Finding{"half-built state", "after the fault struck the first open" + wrote + "; after a whole open " +
-                                               describeWrites(faultFree_.writes[event + 1]) +
+                                               summarizeWrites(faultFree_.writes[event + 1]) +
                                                ": the module went on from an open half done"};
       }
       const std::string struckEvent = "event " + std::to_string(struck + 1);
       return Finding{"half-built state", "after the fault struck " + struckEvent + wrote + "; with " + struckEvent +
-                                             " whole " + describeWrites(faultFree_.writes[event + 1]) +
-                                             ", without it " + describeWrites(without->writes[event]) +
+                                             " whole " + summarizeWrites(faultFree_.writes[event + 1]) +
+                                             ", without it " + summarizeWrites(without->writes[event]) +
                                              ": the module went on in a state that is neither"};
     }
     return std::nullopt;
@@ -210,11 +210,11 @@ private:
   static bool finishesAlongside(const std::vector<Write>& writes, const std::vector<Write>& undone,
                                 const std::vector<Write>& own) {
     const auto among = [](const std::vector<Write>& list, const Write& write) {
-      return std::find(list.begin(), list.end(), write) != list.end();
+      return std::any_of(list.begin(), list.end(), [&](const Write& other) { return sameWrite(other, write); });
     };
     size_t matched = 0;
     for (const Write& write : writes) {
-      if (matched < own.size() && write == own[matched]) {
+      if (matched < own.size() && sameWrite(write, own[matched])) {
         ++matched;
       } else if (!among(undone, write) && !among(own, write)) {
         return false;
@@ -226,9 +226,9 @@ private:
   static std::string firstDifference(const std::vector<std::vector<Write>>& actual,
                                      const std::vector<std::vector<Write>>& expected, size_t from) {
     for (size_t at = from; at < actual.size() && at < expected.size(); ++at) {
-      if (actual[at] != expected[at]) {
+      if (!sameWrites(actual[at], expected[at])) {
         return (at == 0 ? std::string("at open") : "at event " + std::to_string(at)) + " " +
-               describeWrites(actual[at]) + " instead of " + describeWrites(expected[at]);
+               summarizeWrites(actual[at]) + " instead of " + summarizeWrites(expected[at]);
       }
     }
     return "a different number of events";

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
 #if defined(ZOL_SEMVAL_REPLACED_ALLOCATION)
   useAllocationWatch(&replacedAllocationWatch());
 #endif
-  if (argc > 1 && std::string(argv[1]) == childMarker) return runChildProcess(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == childMarker) return runChildProcess(argc, argv, checkCatalogue());
 
   std::vector<std::string> modules;
   std::vector<const CheckDefinition*> selected;

@@ -11,13 +11,16 @@ AllocationWatch* allocationWatch() { return installed; }
 
 void useAllocationWatch(AllocationWatch* watch) { installed = watch; }
 
+ModuleHeapWatch::ModuleHeapWatch(const host::Library& library)
+    : heap_(*library.heap()), probes_(host::probesOf(library)) {}
+
 void ModuleHeapWatch::begin(uint64_t failAt) {
   countAtBegin_ = heap_.allocationCount();
   blocksAtBegin_ = heap_.liveBlocks();
   bytesAtBegin_ = heap_.liveBytes();
   failAt_ = failAt;
   failedEarlier_ = false;
-  heap_.failAllocation(failAt == 0 ? 0 : countAtBegin_ + failAt);
+  probes_.failAllocation(failAt == 0 ? 0 : countAtBegin_ + failAt);
 }
 
 bool ModuleHeapWatch::struck() const {
@@ -27,7 +30,7 @@ bool ModuleHeapWatch::struck() const {
 void ModuleHeapWatch::stopFailing() {
   failedEarlier_ = struck();
   failAt_ = 0;
-  heap_.failAllocation(0);
+  probes_.failAllocation(0);
 }
 
 AllocationTally ModuleHeapWatch::tally() const {
@@ -45,6 +48,11 @@ AllocationTally ModuleHeapWatch::end() {
   const AllocationTally result = tally();
   stopFailing();
   return result;
+}
+
+LibraryAllocationWatch::LibraryAllocationWatch(const host::Library& library, AllocationWatch* processWatch)
+    : processWatch_(processWatch) {
+  if (library.heap() != nullptr) heapWatch_.emplace(library);
 }
 
 }  // namespace zol::semval

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "zol/host/library.h"
+#include "zol/host/library_probes.h"
 
 namespace zol::semval {
 
@@ -36,11 +38,11 @@ void useAllocationWatch(AllocationWatch* watch);
 
 // A watch on the heap of one library's modules, where the host sees it (an emulated module). Only
 // the modules allocate from it, so every request counts; leaks are the live blocks and bytes beyond
-// those held when the watch began.
+// those held when the watch began. The library must offer a heap and probes.
 class ModuleHeapWatch final : public AllocationWatch {
 public:
-  explicit ModuleHeapWatch(host::ModuleHeap& heap) : heap_(heap) {}
-  ~ModuleHeapWatch() override { heap_.failAllocation(0); }
+  explicit ModuleHeapWatch(const host::Library& library);
+  ~ModuleHeapWatch() override { probes_.failAllocation(0); }
   ModuleHeapWatch(const ModuleHeapWatch&) = delete;
   ModuleHeapWatch& operator=(const ModuleHeapWatch&) = delete;
 
@@ -52,12 +54,27 @@ public:
 private:
   bool struck() const;
 
-  host::ModuleHeap& heap_;
+  const host::ModuleHeap& heap_;
+  host::LibraryProbes& probes_;
   uint64_t countAtBegin_ = 0;
   uint64_t blocksAtBegin_ = 0;
   uint64_t bytesAtBegin_ = 0;
   uint64_t failAt_ = 0;         // counted from begin; 0 for none
   bool failedEarlier_ = false;  // the chosen allocation failed before failing stopped
+};
+
+// The watch that sees the allocations of one library's modules: the watch on its own heap where the
+// host sees that heap (an emulated module, which the process's watch does not see), else the
+// process's watch.
+class LibraryAllocationWatch {
+public:
+  LibraryAllocationWatch(const host::Library& library, AllocationWatch* processWatch);
+  // Null when nothing sees the allocations.
+  AllocationWatch* watch() { return heapWatch_ ? &*heapWatch_ : processWatch_; }
+
+private:
+  std::optional<ModuleHeapWatch> heapWatch_;
+  AllocationWatch* processWatch_;
 };
 
 }  // namespace zol::semval

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "checks.h"
+#include "check_definition.h"
 
 namespace zol::semval {
 
@@ -29,9 +29,10 @@ void runIsolated(const std::vector<Job>& jobs, const IsolationOptions& options,
 // Runs one check in this process, turning an escaping exception into a failure.
 CheckResult runCheckHere(const Job& job, const Settings& settings);
 
-// The hidden command that a Windows parent gives its child processes; argv[1] is the marker.
+// The hidden command that a Windows parent gives its child processes; argv[1] is the marker. The
+// child runs the checks of checks that the command names.
 inline constexpr const char* childMarker = "--semval-child";
-int runChildProcess(int argc, char** argv);
+int runChildProcess(int argc, char** argv, const std::vector<CheckDefinition>& checks);
 
 // The sanitizer's one-line summaries in a child's error output, to quote in a verdict.
 std::string sanitizerSummary(const std::string& errors);

@@ -14,6 +14,8 @@
 
 #include "isolation.h"
 #include "progress.h"
+#include "runner.h"
+#include "scenario_description.h"
 #include "shrink.h"
 
 namespace zol::semval {
@@ -233,6 +235,6 @@ void runIsolated(const std::vector<Job>& jobs, const IsolationOptions& options,
   }
 }
 
-int runChildProcess(int, char**) { return 2; }  // Linux children are forks
+int runChildProcess(int, char**, const std::vector<CheckDefinition>&) { return 2; }  // Linux children are forks
 
 }  // namespace zol::semval

@@ -16,6 +16,7 @@
 
 #include "isolation.h"
 #include "progress.h"
+#include "scenario_description.h"
 
 namespace zol::semval {
 namespace {
@@ -313,7 +314,7 @@ void runIsolated(const std::vector<Job>& jobs, const IsolationOptions& options,
   }
 }
 
-int runChildProcess(int argc, char** argv) {
+int runChildProcess(int argc, char** argv, const std::vector<CheckDefinition>& checks) {
   // semval --semval-child MODULE SEED STRICTNESS point=POINT CHECK...
   if (argc < 7) return 2;
   protocolOutput = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -326,10 +327,12 @@ int runChildProcess(int argc, char** argv) {
   const std::string point = argv[5];
   if (point.rfind("point=", 0) == 0) settings.point = point.substr(6);
   for (int i = 6; i < argc; ++i) {
-    const CheckDefinition* check = findCheck(argv[i]);
-    if (check == nullptr) continue;
+    const auto check = std::find_if(checks.begin(), checks.end(), [&](const CheckDefinition& definition) {
+      return argv[i] == std::string(definition.name);
+    });
+    if (check == checks.end()) continue;
     writeLine(std::string("begin ") + check->name);
-    const CheckResult result = runCheckHere(Job{argv[2], check}, settings);
+    const CheckResult result = runCheckHere(Job{argv[2], &*check}, settings);
     writeLine("result " + toHex(serializeResult(result)));
   }
   return 0;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "scenario_serialization.h"
+
 namespace zol::semval {
 namespace {
 

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <exception>
 #include <optional>
 #include <set>
 #include <stdexcept>
 
+#include "hostile_values.h"
 #include "pin_values.h"
 #include "progress.h"
 #include "protocol.h"
+#include "zol/host/library_probes.h"
 #include "zol/host/module_calls.h"
 
 namespace zol::semval {
@@ -28,8 +31,8 @@ std::string shortText(const std::string& text) {
 // Watches one host's transcript and faults as a scenario runs.
 class ConductMonitor {
 public:
-  ConductMonitor(host::Host& host, const ModuleProfile& profile, Trace& trace)
-      : host_(host), profile_(profile), trace_(trace), strayBefore_(host::strayRequestCount()) {}
+  ConductMonitor(host::Host& host, const host::LibraryProbes& probes, const ModuleProfile& profile, Trace& trace)
+      : host_(host), probes_(probes), profile_(profile), trace_(trace), strayBefore_(probes.strayRequests()) {}
 
   void opening(OpenKind kind, int32_t heldPins) {
     kind_ = kind;
@@ -57,7 +60,7 @@ public:
       violate(eventIndex, fault.kind == host::HostFault::Kind::ReportLoop ? "report loop" : "null text",
               fault.describe());
     }
-    const int64_t stray = host::strayRequestCount();
+    const int64_t stray = probes_.strayRequests();
     if (stray != strayBefore_) {
       violate(eventIndex, "unknown record",
               std::to_string(stray - strayBefore_) + " request(s) came with a record the host never received");
@@ -125,15 +128,13 @@ private:
                   "SetValue on non-float " + pinText + " carries " + host::formatFloat(entry.floatValue) +
                       " in floatValue, which must be 0");
         }
-        writes.push_back(
-            {Write::Kind::Value, entry.index,
-             isFloat ? describeFloatBits(std::bit_cast<uint32_t>(entry.floatValue)) : std::to_string(entry.value)});
+        written(entry, writes);
         break;
       case GuiRequest::SetText:
         if (type != code(PinDataType::Text)) {
           violate(eventIndex, "request for the pin type", "SetText on non-text " + pinText);
         }
-        writes.push_back({Write::Kind::Text, entry.index, entry.text});
+        written(entry, writes);
         break;
       case GuiRequest::SetChoices:
         if (type != code(PinDataType::List)) {
@@ -142,10 +143,16 @@ private:
           violate(eventIndex, "request arguments",
                   "SetChoices on " + pinText + " gives " + std::to_string(entry.value) + " as value instead of 1000");
         }
-        writes.push_back({Write::Kind::Choices, entry.index, entry.text});
+        written(entry, writes);
         break;
       default: break;
     }
+  }
+
+  // The write as the host records it, for the checks that compare what modules wrote.
+  void written(const host::TranscriptEntry& entry, std::vector<Write>& writes) const {
+    if (module_ == nullptr) return;
+    if (auto write = module_->writeOf(entry)) writes.push_back(std::move(*write));
   }
 
   bool declaresSomewhere(const host::TranscriptEntry& entry) const {
@@ -193,10 +200,11 @@ private:
   }
 
 public:
-  host::Module* module_ = nullptr;
+  host::GuiModule* module_ = nullptr;
 
 private:
   host::Host& host_;
+  const host::LibraryProbes& probes_;
   const ModuleProfile& profile_;
   Trace& trace_;
   int64_t strayBefore_;
@@ -217,15 +225,43 @@ OpenKind kindFor(size_t heldPins, const ModuleProfile& profile) {
 
 }  // namespace
 
-std::string describeWrite(const Write& write) {
-  return host::describeWrite(write.pin, write.kind,
-                             write.kind == Write::Kind::Value ? write.value : shortText(write.value));
+namespace {
+
+// The value of a write as semval shows it: a float with its bits where they tell more than the number.
+std::string shownValue(const Write& write) {
+  if (write.kind != Write::Kind::Value) return write.text;
+  return write.isFloat() ? describeFloatBits(std::bit_cast<uint32_t>(write.real)) : std::to_string(write.integer);
 }
 
-std::string describeWrites(const std::vector<Write>& writes, size_t limit) {
+}  // namespace
+
+bool sameWrite(const Write& a, const Write& b) {
+  if (a.kind != b.kind || a.pin != b.pin) return false;
+  if (a.kind != Write::Kind::Value) return a.text == b.text;
+  if (a.isFloat() && b.isFloat()) return std::bit_cast<uint32_t>(a.real) == std::bit_cast<uint32_t>(b.real);
+  if (!a.isFloat() && !b.isFloat()) return a.integer == b.integer;
+  // A float and an integer on the same pin (pins of opens from different pin sets): as they read.
+  return shownValue(a) == shownValue(b);
+}
+
+bool sameWrites(const std::vector<Write>& a, const std::vector<Write>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), &sameWrite);
+}
+
+bool sameWrites(const std::vector<std::vector<Write>>& a, const std::vector<std::vector<Write>>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const std::vector<Write>& x, const std::vector<Write>& y) { return sameWrites(x, y); });
+}
+
+std::string summarizeWrite(const Write& write) {
+  return host::describeWrite(write.pin, write.kind,
+                             write.kind == Write::Kind::Value ? shownValue(write) : shortText(write.text));
+}
+
+std::string summarizeWrites(const std::vector<Write>& writes, size_t limit) {
   if (writes.empty()) return "nothing";
   std::string text;
-  for (size_t i = 0; i < writes.size() && i < limit; ++i) text += (i > 0 ? ", " : "") + describeWrite(writes[i]);
+  for (size_t i = 0; i < writes.size() && i < limit; ++i) text += (i > 0 ? ", " : "") + summarizeWrite(writes[i]);
   if (writes.size() > limit) text += ", ... (" + std::to_string(writes.size()) + " writes)";
   return text;
 }
@@ -271,68 +307,9 @@ private:
   bool stopped_ = false;
 };
 
-// Runs one event on the module that the monitor watches; a reopen replaces that module. Keeps the
-// pins wired to a list control.
-void runEvent(host::Host& host, const host::Library& library, const ModuleProfile& profile, ConductMonitor& monitor,
-              const Event& event, int32_t index, std::vector<Write>& writes, std::set<int32_t>& wired) {
-  host::Module& module = *monitor.module_;
-  const bool held = module.holdsPin(event.pin);
-  if (held && event.kind == EventKind::ConnectList) wired.insert(event.pin);
-  if (held && event.kind == EventKind::Disconnect) wired.erase(event.pin);
-  if (event.kind == EventKind::Reopen || event.kind == EventKind::ReopenTruncated) wired.clear();
-  switch (event.kind) {
-    case EventKind::SetInt:
-      if (held) module.setInt(event.pin, event.number);
-      break;
-    case EventKind::SetFloat:
-      if (held) module.setFloat(event.pin, std::bit_cast<float>(event.bits));
-      break;
-    case EventKind::SetText:
-      if (held) module.setText(event.pin, makeText(event.text));
-      break;
-    case EventKind::Report:
-      if (held) module.dispatch(code(GuiOpcode::PinChanged), event.pin);
-      break;
-    case EventKind::ConnectList:
-      if (held) module.connectList(event.pin, makeWideText(event.text), event.number);
-      break;
-    case EventKind::ChangeChoices:
-      if (held) module.changeConnectedChoices(event.pin, makeText(event.text));
-      break;
-    case EventKind::Disconnect:
-      if (held) module.disconnect(event.pin);
-      break;
-    case EventKind::SetReportMode:
-      host.reportMode = static_cast<host::ReportMode>(static_cast<uint32_t>(event.number) % 3);
-      break;
-    case EventKind::Reopen:
-    case EventKind::ReopenTruncated: {
-      std::vector<host::SavedPin> saved = module.savePins();
-      if (event.kind == EventKind::ReopenTruncated && event.number >= 0 &&
-          static_cast<size_t>(event.number) < saved.size()) {
-        saved.resize(static_cast<size_t>(event.number));
-      }
-      module.close();
-      monitor.scan(index, writes);
-      monitor.opening(kindFor(saved.size(), profile), static_cast<int32_t>(saved.size()));
-      monitor.module_ = &host.restore(library, saved);
-      monitor.scan(index, writes);
-      monitor.opened();
-      break;
-    }
-    case EventKind::RawDispatch:
-      // Opening and closing are the host's own business; everything else may be sent at any time.
-      if (event.number != code(GuiOpcode::Open) && event.number != code(GuiOpcode::Close)) {
-        module.dispatch(event.number, event.pin, static_cast<int32_t>(event.bits));
-      }
-      break;
-  }
-  monitor.scan(index, writes);
-}
-
 // The host holds again what it held before the event, but what the event itself gave its pin: the
 // module's writes during the event are lost.
-void loseWrites(host::Module& module, const Event& event, const std::vector<host::SavedPin>& before) {
+void loseWrites(host::GuiModule& module, const Event& event, const std::vector<host::SavedPin>& before) {
   if (event.kind == EventKind::Reopen || event.kind == EventKind::ReopenTruncated) return;
   std::vector<host::SavedPin> held = before;
   const std::vector<host::SavedPin> after = module.savePins();
@@ -356,7 +333,7 @@ void loseWrites(host::Module& module, const Event& event, const std::vector<host
 
 // The author touches every control again: every wired list is wired anew and every pin reported
 // changed, the passing mode first and the two sides last, so that the module reads all it keeps again.
-void touchEveryControl(host::Module& module, ConductMonitor& monitor, const std::set<int32_t>& wired,
+void touchEveryControl(host::GuiModule& module, ConductMonitor& monitor, const std::set<int32_t>& wired,
                        std::vector<Write>& writes) {
   for (const int32_t pin : wired) {
     if (module.holdsPin(pin)) module.dispatch(code(GuiOpcode::PinConnected), pin);
@@ -370,6 +347,189 @@ void touchEveryControl(host::Module& module, ConductMonitor& monitor, const std:
   for (const int32_t pin : order) module.dispatch(code(GuiOpcode::PinChanged), pin);
   monitor.scan(-1, writes);
 }
+
+// One run of a scenario on a fresh host, phase by phase: the first open, the events (the host losing
+// the writes of the event the fault names), the repeat without faults, and what ended the run.
+class ScenarioRun {
+public:
+  ScenarioRun(const host::Library& library, const ModuleProfile& profile, const Scenario& scenario, Trace& trace,
+              AllocationWatch* watch)
+      : library_(library),
+        profile_(profile),
+        scenario_(scenario),
+        trace_(trace),
+        watch_(watch),
+        failer_(scenario.fault, trace.requests),
+        host_(scenario.reportMode),
+        monitor_(host_, host::probesOf(library), profile, trace) {
+    host_.maxDepth = reportNestingLimit;
+    host_.requestFaults = &failer_;
+  }
+
+  // The first module, new or restored as the scenario starts.
+  void open() {
+    reportEvent(-1);
+    if (scenario_.start.kind == Start::Kind::Restored) {
+      std::vector<host::SavedPin> pins = profile_.defaults;
+      if (scenario_.start.pinCount >= 0 && static_cast<size_t>(scenario_.start.pinCount) < pins.size()) {
+        pins.resize(static_cast<size_t>(scenario_.start.pinCount));
+      }
+      monitor_.opening(kindFor(pins.size(), profile_), static_cast<int32_t>(pins.size()));
+      monitor_.module_ = &host_.restore(library_, pins);
+    } else {
+      monitor_.opening(OpenKind::New, 0);
+      monitor_.module_ = &host_.add(library_);
+    }
+    monitor_.scan(-1, trace_.writes[0]);
+    monitor_.opened();
+    if (struck()) trace_.faultEvent = -1;
+  }
+
+  // Every event in turn until one breaks a rule; the host loses the writes of the event that the
+  // fault names. Keeps the pins the host holds afterwards.
+  void play() {
+    const Fault& fault = scenario_.fault;
+    for (const Event& event : scenario_.events) {
+      if (trace_.violation) break;
+      ++index_;
+      reportEvent(index_);
+      const bool losesWrites = fault.kind == Fault::Kind::LostWrites && fault.event == index_;
+      const auto before = losesWrites ? module().savePins() : std::vector<host::SavedPin>();
+      runEvent(event, trace_.writes[static_cast<size_t>(index_) + 1]);
+      if (losesWrites) loseWrites(module(), event, before);
+      if (!trace_.faultEvent && (struck() || losesWrites)) trace_.faultEvent = index_;
+    }
+    trace_.finalPins = module().savePins();
+  }
+
+  // The fault gone, the host holds what the run without it left; the author touches every control
+  // again and the events come again.
+  void repeatWithoutFaults(const std::vector<host::SavedPin>& faultFreePins) {
+    repeating_ = true;
+    failer_.stop();
+    if (watch_ != nullptr) watch_->stopFailing();
+    monitor_.repeating();
+    module().overwritePins(faultFreePins);
+    trace_.repeatWrites.resize(scenario_.events.size() + 1);
+    // Past the events the progress record counts the repeat: first the controls touched again.
+    const auto size = static_cast<int32_t>(scenario_.events.size());
+    index_ = -1;
+    reportEvent(size);
+    touchEveryControl(module(), monitor_, wired_, trace_.repeatWrites[0]);
+    // What the module wrote while it read everything again came from what it kept before; the host is
+    // given the values of the run without the fault again.
+    module().overwritePins(faultFreePins);
+    for (size_t event = 0; event < scenario_.events.size() && !trace_.violation; ++event) {
+      index_ = static_cast<int32_t>(event);
+      reportEvent(size + 1 + index_);
+      runEvent(scenario_.events[event], trace_.repeatWrites[event + 1]);
+    }
+  }
+
+  // What an exception that ended the run means for the module.
+  void classifyEnding(const std::exception_ptr& ending) {
+    try {
+      std::rethrow_exception(ending);
+    } catch (const host::ObjectRefused& refused) {
+      // Refusing to make an object is what a module should do when it cannot make one.
+      trace_.objectRefused = true;
+      if (!trace_.faultEvent && struck()) trace_.faultEvent = index_;
+      if (!struck()) monitor_.violate(index_, "host refused", refused.what());
+    } catch (const host::ModuleFault& moduleFault) {
+      monitor_.violate(index_, moduleFault.endlessLoop() ? moduleHangRule : moduleCrashRule, moduleFault.what());
+    } catch (const std::exception& error) {
+      monitor_.violate(index_, "host refused", error.what());
+    } catch (...) {
+      monitor_.violate(index_, "host refused", "an exception that is not a standard one");
+    }
+  }
+
+  // A call into the module that ended by an exception is what the host refused, whatever it said.
+  void classifyUnreturnedCalls(int64_t exceptionsBefore) {
+    if (host::callsEndedByException() != exceptionsBefore &&
+        (!trace_.violation || trace_.violation->rule == "host refused")) {
+      trace_.violation = Violation{index_, "call did not return",
+                                   "a call into the module ended by an exception instead of returning", repeating_};
+    }
+  }
+
+private:
+  host::GuiModule& module() { return *monitor_.module_; }
+  bool struck() const { return failer_.struck() || (watch_ != nullptr && watch_->tally().failed); }
+
+  // Runs one event on the module that the monitor watches; a reopen replaces that module. Keeps the
+  // pins wired to a list control.
+  void runEvent(const Event& event, std::vector<Write>& writes) {
+    host::GuiModule& module = this->module();
+    const bool held = module.holdsPin(event.pin);
+    if (held && event.kind == EventKind::ConnectList) wired_.insert(event.pin);
+    if (held && event.kind == EventKind::Disconnect) wired_.erase(event.pin);
+    if (event.kind == EventKind::Reopen || event.kind == EventKind::ReopenTruncated) wired_.clear();
+    switch (event.kind) {
+      case EventKind::SetInt:
+        if (held) module.setInt(event.pin, event.number);
+        break;
+      case EventKind::SetFloat:
+        if (held) module.setFloat(event.pin, std::bit_cast<float>(event.bits));
+        break;
+      case EventKind::SetText:
+        if (held) module.setText(event.pin, makeText(event.text));
+        break;
+      case EventKind::Report:
+        if (held) module.dispatch(code(GuiOpcode::PinChanged), event.pin);
+        break;
+      case EventKind::ConnectList:
+        if (held) module.connectList(event.pin, makeWideText(event.text), event.number);
+        break;
+      case EventKind::ChangeChoices:
+        if (held) module.changeConnectedChoices(event.pin, makeText(event.text));
+        break;
+      case EventKind::Disconnect:
+        if (held) module.disconnect(event.pin);
+        break;
+      case EventKind::SetReportMode:
+        host_.reportMode = static_cast<host::ReportMode>(static_cast<uint32_t>(event.number) % 3);
+        break;
+      case EventKind::Reopen:
+      case EventKind::ReopenTruncated: reopen(event, writes); break;
+      case EventKind::RawDispatch:
+        // Opening and closing are the host's own business; everything else may be sent at any time.
+        if (event.number != code(GuiOpcode::Open) && event.number != code(GuiOpcode::Close)) {
+          module.dispatch(event.number, event.pin, static_cast<int32_t>(event.bits));
+        }
+        break;
+    }
+    monitor_.scan(index_, writes);
+  }
+
+  // The module is closed and a new one opened from the pins it left, all or the first few.
+  void reopen(const Event& event, std::vector<Write>& writes) {
+    std::vector<host::SavedPin> saved = module().savePins();
+    if (event.kind == EventKind::ReopenTruncated && event.number >= 0 &&
+        static_cast<size_t>(event.number) < saved.size()) {
+      saved.resize(static_cast<size_t>(event.number));
+    }
+    module().close();
+    monitor_.scan(index_, writes);
+    monitor_.opening(kindFor(saved.size(), profile_), static_cast<int32_t>(saved.size()));
+    monitor_.module_ = &host_.restore(library_, saved);
+    monitor_.scan(index_, writes);
+    monitor_.opened();
+  }
+
+  const host::Library& library_;
+  const ModuleProfile& profile_;
+  const Scenario& scenario_;
+  Trace& trace_;
+  AllocationWatch* watch_;
+  // Before the host, which asks it while it closes its modules at the end.
+  RequestFailer failer_;
+  host::Host host_;
+  ConductMonitor monitor_;
+  int32_t index_ = -1;
+  bool repeating_ = false;
+  std::set<int32_t> wired_;
+};
 
 }  // namespace
 
@@ -391,98 +551,42 @@ Trace ScenarioRunner::run(const Scenario& scenario) const {
 
 void ScenarioRunner::runOnce(const Scenario& scenario, Trace& trace,
                              const std::vector<host::SavedPin>* faultFreePins) const {
-  // An emulated module allocates from a heap of its own, which the process's watch does not see.
-  std::optional<ModuleHeapWatch> heapWatch;
-  if (host::ModuleHeap* heap = library_.heap()) heapWatch.emplace(*heap);
-  AllocationWatch* watch = heapWatch ? &*heapWatch : allocationWatch();
-  const Fault& fault = scenario.fault;
+  LibraryAllocationWatch libraryWatch(library_, allocationWatch());
+  AllocationWatch* watch = libraryWatch.watch();
   trace.allocationsWatched = watch != nullptr;
   trace.writes.resize(scenario.events.size() + 1);
-  if (fault.kind == Fault::Kind::Allocation && watch == nullptr) {
+  if (scenario.fault.kind == Fault::Kind::Allocation && watch == nullptr) {
     trace.violation = Violation{-1, "no allocation watch", "this program cannot make the modules' allocations fail"};
     return;
   }
   const int64_t exceptionsBefore = host::callsEndedByException();
-  if (watch != nullptr) watch->begin(fault.kind == Fault::Kind::Allocation ? fault.allocation : 0);
+  if (watch != nullptr) watch->begin(scenario.fault.kind == Fault::Kind::Allocation ? scenario.fault.allocation : 0);
   {
-    host::Host host(scenario.reportMode);
-    host.maxDepth = reportNestingLimit;
-    RequestFailer failer(fault, trace.requests);
-    host.requestFaults = &failer;
-    ConductMonitor monitor(host, profile_, trace);
-    const auto struck = [&] { return failer.struck() || (watch != nullptr && watch->tally().failed); };
-    int32_t index = -1;
-    bool repeating = false;
-    std::set<int32_t> wired;
+    ScenarioRun run(library_, profile_, scenario, trace, watch);
     try {
-      reportEvent(-1);
-      if (scenario.start.kind == Start::Kind::Restored) {
-        std::vector<host::SavedPin> pins = profile_.defaults;
-        if (scenario.start.pinCount >= 0 && static_cast<size_t>(scenario.start.pinCount) < pins.size()) {
-          pins.resize(static_cast<size_t>(scenario.start.pinCount));
-        }
-        monitor.opening(kindFor(pins.size(), profile_), static_cast<int32_t>(pins.size()));
-        monitor.module_ = &host.restore(library_, pins);
-      } else {
-        monitor.opening(OpenKind::New, 0);
-        monitor.module_ = &host.add(library_);
-      }
-      monitor.scan(-1, trace.writes[0]);
-      monitor.opened();
-      if (struck()) trace.faultEvent = -1;
-      for (const Event& event : scenario.events) {
-        if (trace.violation) break;
-        ++index;
-        reportEvent(index);
-        const bool losesWrites = fault.kind == Fault::Kind::LostWrites && fault.event == index;
-        const auto before = losesWrites ? monitor.module_->savePins() : std::vector<host::SavedPin>();
-        runEvent(host, library_, profile_, monitor, event, index, trace.writes[static_cast<size_t>(index) + 1], wired);
-        if (losesWrites) loseWrites(*monitor.module_, event, before);
-        if (!trace.faultEvent && (struck() || losesWrites)) trace.faultEvent = index;
-      }
-      trace.finalPins = monitor.module_->savePins();
-      if (faultFreePins != nullptr && !trace.violation) {
-        repeating = true;
-        failer.stop();
-        if (watch != nullptr) watch->stopFailing();
-        monitor.repeating();
-        monitor.module_->overwritePins(*faultFreePins);
-        trace.repeatWrites.resize(scenario.events.size() + 1);
-        // Past the events the progress record counts the repeat: first the controls touched again.
-        const auto size = static_cast<int32_t>(scenario.events.size());
-        index = -1;
-        reportEvent(size);
-        touchEveryControl(*monitor.module_, monitor, wired, trace.repeatWrites[0]);
-        // What the module wrote while it read everything again came from what it kept before; the host
-        // is given the values of the run without the fault again.
-        monitor.module_->overwritePins(*faultFreePins);
-        for (size_t event = 0; event < scenario.events.size() && !trace.violation; ++event) {
-          index = static_cast<int32_t>(event);
-          reportEvent(size + 1 + index);
-          runEvent(host, library_, profile_, monitor, scenario.events[event], index, trace.repeatWrites[event + 1],
-                   wired);
-        }
-      }
-    } catch (const host::ObjectRefused& refused) {
-      // Refusing to make an object is what a module should do when it cannot make one.
-      trace.objectRefused = true;
-      if (!trace.faultEvent && struck()) trace.faultEvent = index;
-      if (!struck()) monitor.violate(index, "host refused", refused.what());
-    } catch (const host::ModuleFault& moduleFault) {
-      monitor.violate(index, moduleFault.endlessLoop() ? moduleHangRule : moduleCrashRule, moduleFault.what());
-    } catch (const std::exception& error) {
-      monitor.violate(index, "host refused", error.what());
+      run.open();
+      run.play();
+      if (faultFreePins != nullptr && !trace.violation) run.repeatWithoutFaults(*faultFreePins);
     } catch (...) {
-      monitor.violate(index, "host refused", "an exception that is not a standard one");
+      run.classifyEnding(std::current_exception());
     }
-    if (host::callsEndedByException() != exceptionsBefore &&
-        (!trace.violation || trace.violation->rule == "host refused")) {
-      // The exception that ended the call is what the host refused.
-      trace.violation = Violation{index, "call did not return",
-                                  "a call into the module ended by an exception instead of returning", repeating};
-    }
+    run.classifyUnreturnedCalls(exceptionsBefore);
   }
   if (watch != nullptr) trace.allocations = watch->end();
+}
+
+void replayScenario(const std::string& modulePath, const Scenario& scenario) {
+  std::string error;
+  const auto library = host::Library::load(modulePath, error);
+  if (!library) return;
+  std::optional<ModuleProfile> profile;
+  try {
+    profile = profileModule(*library);
+  } catch (const std::exception&) {
+    return;
+  }
+  const ScenarioRunner runner(*library, *profile);
+  runner.run(scenario);
 }
 
 }  // namespace zol::semval

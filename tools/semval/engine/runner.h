@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "allocation_watch.h"
+#include "module_profile.h"
 #include "scenario.h"
 #include "zol/host/host.h"
 
@@ -26,17 +27,18 @@ struct Violation {
   bool duringRepeat = false;  // in the repeat of the events without faults
 };
 
-// One request that changed what the host holds.
-struct Write {
-  using Kind = host::PinWrite::Kind;
-  Kind kind = Kind::Value;
-  int32_t pin = 0;
-  std::string value;  // the integer or float as text, the text, the choices text
-  bool operator==(const Write&) const = default;
-};
+// One request that changed what the host holds, as the host records it; semval only judges it.
+using Write = host::PinWrite;
 
-std::string describeWrite(const Write& write);
-std::string describeWrites(const std::vector<Write>& writes, size_t limit = 6);
+// Whether two writes put the same on the same pin, whichever host and module made them: a float
+// by its bits, so that a NaN is the same as itself.
+bool sameWrite(const Write& a, const Write& b);
+bool sameWrites(const std::vector<Write>& a, const std::vector<Write>& b);
+bool sameWrites(const std::vector<std::vector<Write>>& a, const std::vector<std::vector<Write>>& b);
+// A write as semval's reports show it, in the host's shape with floats by their bits where those tell
+// more and long texts cut short: "2=7", "1=NaN (bits 0x7fc00000)", "1:choices=\"a,b\"".
+std::string summarizeWrite(const Write& write);
+std::string summarizeWrites(const std::vector<Write>& writes, size_t limit = 6);
 
 // A request that a failing host could have answered, as the module made it.
 struct FailableRequest {
@@ -77,6 +79,10 @@ private:
   const host::Library& library_;
   const ModuleProfile& profile_;
 };
+
+// Runs a recorded scenario as the checks run theirs, in a new stand-in host, on the module at
+// modulePath loaded and profiled anew; nothing when it cannot be loaded.
+void replayScenario(const std::string& modulePath, const Scenario& scenario);
 
 // The rules of violations that are the module crashing or hanging under emulation
 // (host::ModuleFault): the check counts as crashed or hung, as when a native module takes its

@@ -1,7 +1,8 @@
 // The stand-in host: creates module objects from loaded libraries, answers their requests, holds
 // their pins, wires pins of different modules together, and lets a test or a person act as the user.
-// Single-threaded, like the real host. Every request and every call into a module is kept in order
-// in a transcript.
+// Single-threaded, like the real host. Owns its module objects and closes them when it goes; the
+// libraries must outlive it. Every request and every call into a module is kept in order in a
+// transcript.
 #pragma once
 
 #include <cstdint>
@@ -100,16 +101,51 @@ public:
 
 class Host;
 
-// One GUI-side module object.
-class Module {
+// What GUI and audio objects share: the object that makeModule made in a library, known to its host
+// by an id and to the library by its record. The library routes the requests that come with the
+// record to the object (and so to its host) until the object is closed. Owned by its host.
+class ModuleObject : private RequestHandler {
 public:
-  Module(Host& host, int id, const Library& library);
-  Module(const Module&) = delete;
-  Module& operator=(const Module&) = delete;
+  virtual ~ModuleObject();
+  ModuleObject(const ModuleObject&) = delete;
+  ModuleObject& operator=(const ModuleObject&) = delete;
 
   int id() const { return id_; }
   const Library& library() const { return library_; }
+  ObjectKind kind() const { return kind_; }
+  // The record's address in the library's memory; 0 once closed.
+  Address record() const { return record_; }
   bool isOpen() const { return record_ != 0; }
+
+  // Calls into the module through its record's dispatcher; pointer is an address in its library.
+  intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, Address pointer = 0, float floatValue = 0.0f);
+  // Dispatcher opcode 1. The host forgets the record afterwards even if the call faulted.
+  void close();
+
+protected:
+  ModuleObject(Host& host, int id, const Library& library, ObjectKind kind)
+      : host_(host), id_(id), library_(library), kind_(kind) {}
+  // Throws std::logic_error once the object is closed.
+  void checkOpen() const;
+
+  Host& host_;
+
+private:
+  friend class Host;
+  // makeModule(0, kind) with the library's host callback and the id as host data; from then on the
+  // record's requests come here. Throws ObjectRefused when makeModule gives null.
+  void make();
+
+  int id_;
+  const Library& library_;
+  ObjectKind kind_;
+  Address record_ = 0;
+};
+
+// One GUI-side module object.
+class GuiModule final : public ModuleObject {
+public:
+  GuiModule(Host& host, int id, const Library& library) : ModuleObject(host, id, library, ObjectKind::Gui) {}
 
   // The host's side of the pins.
   int32_t pinCount() const { return static_cast<int32_t>(pins_.size()); }
@@ -127,10 +163,7 @@ public:
   // any module: a test's way to give the host a known state.
   void overwritePins(const std::vector<SavedPin>& pins);
 
-  // Calls into the module through its record's dispatcher; pointer is an address in its library.
-  intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, Address pointer = 0, float floatValue = 0.0f);
   void open(bool restored) { dispatch(code(GuiOpcode::Open), restored ? 1 : 0); }
-  void close();
 
   // The user acting on a pin: the value changes and the module is told (and every module wired to it).
   void setInt(int32_t pin, int32_t value);
@@ -147,48 +180,35 @@ public:
 
   // The values this module wrote since the last call, in order.
   std::vector<PinWrite> takeWrites();
+  // The write that a transcript line of this module records, if it records one.
+  std::optional<PinWrite> writeOf(const TranscriptEntry& entry) const;
 
 private:
   friend class Host;
+  intptr_t answerRequest(int32_t opcode, int32_t index, int32_t value, Address pointer, float floatValue) override;
   void restorePins(const std::vector<SavedPin>& pins);
-  void tellModules(const std::shared_ptr<PinStorage>& storage, Module* first, int32_t firstPin);
+  void tellModules(const std::shared_ptr<PinStorage>& storage, GuiModule* first, int32_t firstPin);
 
-  Host& host_;
-  int id_;
-  const Library& library_;
-  Address record_ = 0;
   std::vector<Pin> pins_;
   size_t writesTaken_ = 0;
 };
 
 // One audio-side module object.
-class AudioModule {
+class AudioModule final : public ModuleObject {
 public:
-  AudioModule(Host& host, int id, const Library& library) : host_(host), id_(id), library_(library) {}
-  AudioModule(const AudioModule&) = delete;
-  AudioModule& operator=(const AudioModule&) = delete;
+  AudioModule(Host& host, int id, const Library& library) : ModuleObject(host, id, library, ObjectKind::Audio) {}
 
-  int id() const { return id_; }
-  const Library& library() const { return library_; }
-  // The record's address in the library's memory (0 once closed), and its fields.
-  Address record() const { return record_; }
-  AudioRecordFields recordFields() const { return readAudioRecord(library_, record_); }
-  intptr_t dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, Address pointer = 0, float floatValue = 0.0f);
+  AudioRecordFields recordFields() const { return readAudioRecord(library(), record()); }
   // The record's process routine and event routine, on the record's object.
   void process(int32_t offset, int32_t count);
   void sendEvent(Address event);
-  void close();
 
   int32_t pinCountAnswer = 0;  // the answer to GetPinCount
   int processNotices = 0;
   int processChanges = 0;
 
 private:
-  friend class Host;
-  Host& host_;
-  int id_;
-  const Library& library_;
-  Address record_ = 0;
+  intptr_t answerRequest(int32_t opcode, int32_t index, int32_t value, Address pointer, float floatValue) override;
 };
 
 class Host {
@@ -205,17 +225,17 @@ public:
   RequestFaults* requestFaults = nullptr;
 
   // makeModule(0, 2); the object is not opened yet. Throws ObjectRefused when it gives null.
-  Module& create(const Library& library);
+  GuiModule& create(const Library& library);
   // A new module, opened as the host does when the user places it.
-  Module& add(const Library& library);
+  GuiModule& add(const Library& library);
   // A module opened from the pins a previous instance left (restored true).
-  Module& restore(const Library& library, const std::vector<SavedPin>& pins);
+  GuiModule& restore(const Library& library, const std::vector<SavedPin>& pins);
   // makeModule(0, 1). Throws ObjectRefused when it gives null.
   AudioModule& createAudio(const Library& library);
 
   // Wires pin b of module b to pin a of module a: b takes a's value, text and choices text, and
   // from then on both hold the same. Both modules are told of the connection (a first).
-  void wire(Module& a, int32_t pinA, Module& b, int32_t pinB);
+  void wire(GuiModule& a, int32_t pinA, GuiModule& b, int32_t pinB);
 
   const std::vector<TranscriptEntry>& transcript() const { return transcript_; }
   // What modules did that the host refused or cut short: null texts, report loops.
@@ -224,17 +244,21 @@ public:
   // Every module's writes since the last call, in order.
   std::vector<PinWrite> takeWrites();
 
-  // Entry points for the callback; pointer is an address in the module's library.
-  intptr_t answerGui(Module& module, int32_t opcode, int32_t index, int32_t value, Address pointer, float floatValue);
+private:
+  friend class ModuleObject;
+  friend class GuiModule;
+  friend class AudioModule;
+  // A new object of the library, made and kept among objects.
+  template <typename Object>
+  Object& make(std::vector<std::unique_ptr<Object>>& objects, const Library& library);
+  // The requests of the host's objects; pointer is an address in the object's library.
+  intptr_t answerGui(GuiModule& module, int32_t opcode, int32_t index, int32_t value, Address pointer,
+                     float floatValue);
   intptr_t answerAudio(AudioModule& module, int32_t opcode, int32_t index, int32_t value, Address pointer,
                        float floatValue);
-
-private:
-  friend class Module;
-  friend class AudioModule;
-  void afterWrite(Module& module, int32_t pin, bool changed);
+  void afterWrite(GuiModule& module, int32_t pin, bool changed);
   // Every pin wired to storage, but the given one, hears of a change (dispatcher opcode 7).
-  void tellOtherEnds(const std::shared_ptr<PinStorage>& storage, const Module* module, int32_t pin);
+  void tellOtherEnds(const std::shared_ptr<PinStorage>& storage, const GuiModule* module, int32_t pin);
   // Calls a module's dispatcher and keeps the call, its nesting depth and its result in the transcript.
   intptr_t callDispatcher(TranscriptEntry::Kind kind, int module, const Library& library, Address dispatcher,
                           Address record, int32_t opcode, int32_t index, int32_t value, Address pointer,
@@ -243,10 +267,8 @@ private:
   TranscriptEntry callEntry(TranscriptEntry::Kind kind, int module, int32_t opcode, int32_t index, int32_t value,
                             float floatValue) const;
   void fault(HostFault fault);
-  // The write a transcript line records, if it records one.
-  std::optional<PinWrite> writeOf(const TranscriptEntry& entry, const Module& module) const;
 
-  std::vector<std::unique_ptr<Module>> modules_;
+  std::vector<std::unique_ptr<GuiModule>> modules_;
   std::vector<std::unique_ptr<AudioModule>> audioModules_;
   std::vector<TranscriptEntry> transcript_;
   std::vector<HostFault> faults_;
@@ -254,9 +276,5 @@ private:
   int depth_ = 0;
   int nextId_ = 1;
 };
-
-// Requests that arrived with a record no host holds: a module that passed another address than its
-// record's, or that called back from makeModule before the host had its record. Counts up from 0.
-int64_t strayRequestCount();
 
 }  // namespace zol::host

@@ -1,5 +1,6 @@
-// A loaded .sem library: its two exports, the routines its records lead to, and the memory in which
-// its records and texts live. Owns the library: unloads it when destroyed.
+// A loaded .sem library: its two exports, the routines its records lead to, the requests its modules
+// send back, and the memory in which its records and texts live. Owns the library: unloads it when
+// destroyed. Single-threaded, like the host that uses it.
 //
 // Two kinds load from the same path, told apart by the file: a library built for this machine
 // (an ELF shared object here, a DLL in the Windows builds), which shares the host's memory, and on
@@ -9,12 +10,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 #include "boundary.h"
 
@@ -44,16 +42,20 @@ public:
   virtual uint64_t liveBytes() const = 0;
   // Every request for memory so far, failed ones included.
   virtual uint64_t allocationCount() const = 0;
-  // Makes the request that brings allocationCount() to number fail (as malloc does, with null); 0 for none.
-  virtual void failAllocation(uint64_t number) = 0;
 };
 
-// The host's answer to a request from any module: the address space the record lives in (see
-// Library::space), the record it came with and the arguments. Set by the host; the libraries route
-// their callbacks here.
-using RequestHandler = intptr_t (*)(const void* space, Address record, int32_t opcode, int32_t index, int32_t value,
-                                    Address pointer, float floatValue);
-void setRequestHandler(RequestHandler handler);
+// The host's side of one module object: it answers the requests that come with the object's record.
+// Routed to a record with Library::routeRequests; the library calls it while the module runs.
+class RequestHandler {
+public:
+  // pointer is an address in the module's library.
+  virtual intptr_t answerRequest(int32_t opcode, int32_t index, int32_t value, Address pointer, float floatValue) = 0;
+
+protected:
+  virtual ~RequestHandler() = default;
+};
+
+class LibraryProbes;
 
 class Library {
 public:
@@ -68,37 +70,25 @@ public:
   virtual bool emulated() const = 0;
   // Bytes of an address in the module's records.
   virtual unsigned wordSize() const = 0;
-  // Which address space the module's addresses belong to: one for all native libraries, which share
-  // the host's, and one of its own for each emulated module. A record is known by space and address.
-  virtual const void* space() const = 0;
 
   // ---- The exports and the record routines, called with the module's addresses. For an emulated
   // module a fault (bad memory, a jump nowhere, abort, an endless loop) ends the call with a
   // ModuleFault.
   virtual int32_t getModuleProperties(int32_t index, Address properties) const = 0;
-  // callback: hostCallback(), countingCallback() or callbackAddress(...) of this library.
+  // callback: normally hostCallback().
   virtual Address makeModule(int32_t index, int32_t type, Address callback, Address hostData) const = 0;
   virtual intptr_t callDispatcher(Address dispatcher, Address record, int32_t opcode, int32_t index, int32_t value,
                                   Address pointer, float floatValue) const = 0;
   virtual void callProcessRoutine(Address routine, Address object, int32_t offset, int32_t count) const = 0;
   virtual void callEventRoutine(Address routine, Address object, Address event) const = 0;
 
-  // ---- Functions of the host that the module can call, as addresses in its memory.
-  // The host callback that hands every request to the request handler.
+  // ---- The requests of the library's modules. Each library has a host callback of its own, which
+  // finds the handler routed to the record a request comes with; a request with a record that nothing
+  // is routed to is answered 0 and counted (LibraryProbes::strayRequests), never followed.
   virtual Address hostCallback() const = 0;
-  // A host callback that only counts the requests it gets, for checks of what a module does before
-  // the host has its record. countedRequests() only grows; compare it before and after.
-  virtual Address countingCallback() const = 0;
-  virtual int64_t countedRequests() const = 0;
-  // A host callback of the caller's own, e.g. a measuring host's. One for each library (one shared
-  // by the native ones); a new one replaces the last.
-  using Callback = std::function<intptr_t(Address record, int32_t opcode, int32_t index, int32_t value, Address pointer,
-                                          float floatValue)>;
-  virtual Address callbackAddress(Callback callback) const = 0;
-  // A routine that the module can call with one address argument (C convention), which hands it to
-  // routine: for calls that a module makes through an address it was given. One for each library
-  // (one shared by the native ones); a new routine replaces the last.
-  virtual Address routineAddress(std::function<void(Address argument)> routine) const = 0;
+  // From now on the requests that come with record go to handler (not owned; it must outlive the
+  // route); null ends the route. Routes are the library's bookkeeping, not its modules' state.
+  virtual void routeRequests(Address record, RequestHandler* handler) const = 0;
 
   // ---- The module's memory. Reads and writes check the range in an emulated module (a bad one
   // throws ModuleFault); in a native one they trust the address, as the real host does.
@@ -113,7 +103,10 @@ public:
   // library lends the string's own characters, which must stay unchanged as long.
   virtual Address lendText(const std::string& text) const = 0;
   // The module's heap, if the host can see it.
-  virtual ModuleHeap* heap() const = 0;
+  virtual const ModuleHeap* heap() const = 0;
+
+  // What only validators and benchmarks need (see library_probes.h); null where the library offers none.
+  virtual LibraryProbes* probes() const = 0;
 
   // Words of the module's width.
   Address readAddress(Address address) const;
@@ -127,9 +120,6 @@ public:
 
 protected:
   explicit Library(std::string path) : path_(std::move(path)) {}
-  // What the libraries' callbacks do with a request: hand it to the host's request handler.
-  intptr_t answer(Address record, int32_t opcode, int32_t index, int32_t value, Address pointer,
-                  float floatValue) const;
 
 private:
   std::string path_;

@@ -6,16 +6,18 @@
 #include <stdexcept>
 #include <string>
 
-#include "emulated_library.h"
 #include "emulation_error.h"
-#include "zol/host/library.h"
+#include "library_kinds.h"
+#include "loaded_image.h"
+#include "record_routes.h"
+#include "zol/host/library_probes.h"
 
 namespace zol::host {
 namespace {
 
 using emulation::CallingConvention;
-using emulation::EmulatedLibrary;
 using emulation::HostCall;
+using emulation::LoadedImage;
 
 // An address the host hands an emulated module: it has 32 bits, or the host made a mistake.
 uint32_t guest(Address address) {
@@ -28,41 +30,36 @@ intptr_t result(uint32_t eax) { return static_cast<int32_t>(eax); }
 
 class HeapOfModule final : public ModuleHeap {
 public:
-  explicit HeapOfModule(emulation::GuestHeap& heap) : heap_(heap) {}
+  explicit HeapOfModule(const emulation::GuestHeap& heap) : heap_(heap) {}
   size_t liveBlocks() const override { return heap_.liveBlocks(); }
   uint64_t liveBytes() const override { return heap_.liveBytes(); }
   uint64_t allocationCount() const override { return heap_.allocationCount(); }
-  void failAllocation(uint64_t number) override { heap_.failAllocation(number); }
 
 private:
-  emulation::GuestHeap& heap_;
+  const emulation::GuestHeap& heap_;
 };
 
-class EmulatedModule final : public Library {
+class EmulatedLibrary final : public Library {
 public:
-  EmulatedModule(std::string path, std::unique_ptr<EmulatedLibrary> module, uint32_t propertiesExport,
-                 uint32_t makeModuleExport)
+  EmulatedLibrary(std::string path, std::unique_ptr<LoadedImage> module, uint32_t propertiesExport,
+                  uint32_t makeModuleExport)
       : Library(std::move(path)),
         module_(std::move(module)),
         heap_(module_->heap()),
+        probes_(*module_, routes_),
         getModuleProperties_(propertiesExport),
         makeModule_(makeModuleExport) {
-    emulation::Machine& machine = module_->machine();
-    callback_ = machine.addHostFunction("host callback", CallingConvention::Cdecl, 6, [this](HostCall& call) {
-      return guarded([&] {
-        return answer(call.argument(0), static_cast<int32_t>(call.argument(1)), static_cast<int32_t>(call.argument(2)),
-                      static_cast<int32_t>(call.argument(3)), call.argument(4), call.floatArgument(5));
-      });
-    });
-    countingCallback_ =
-        machine.addHostFunction("counting host callback", CallingConvention::Cdecl, 6, [this](HostCall&) {
-          ++counted_;
-          return 0u;
+    callback_ =
+        module_->machine().addHostFunction("host callback", CallingConvention::Cdecl, 6, [this](HostCall& call) {
+          return guarded([&] {
+            return routes_.answer(call.argument(0), static_cast<int32_t>(call.argument(1)),
+                                  static_cast<int32_t>(call.argument(2)), static_cast<int32_t>(call.argument(3)),
+                                  call.argument(4), call.floatArgument(5));
+          });
         });
   }
   bool emulated() const override { return true; }
   unsigned wordSize() const override { return 4; }
-  const void* space() const override { return this; }
 
   int32_t getModuleProperties(int32_t index, Address properties) const override {
     return static_cast<int32_t>(call(getModuleProperties_, {static_cast<uint32_t>(index), guest(properties)},
@@ -74,35 +71,7 @@ public:
                 "makeModule(" + std::to_string(index) + ", " + std::to_string(type) + ")");
   }
   Address hostCallback() const override { return callback_; }
-  Address countingCallback() const override { return countingCallback_; }
-  int64_t countedRequests() const override { return counted_; }
-  Address callbackAddress(Callback callback) const override {
-    ownCallback_ = std::move(callback);
-    if (ownCallbackTrap_ == 0) {
-      ownCallbackTrap_ =
-          module_->machine().addHostFunction("host callback", CallingConvention::Cdecl, 6, [this](HostCall& call) {
-            return guarded([&]() -> intptr_t {
-              if (!ownCallback_) return 0;
-              return ownCallback_(call.argument(0), static_cast<int32_t>(call.argument(1)),
-                                  static_cast<int32_t>(call.argument(2)), static_cast<int32_t>(call.argument(3)),
-                                  call.argument(4), call.floatArgument(5));
-            });
-          });
-    }
-    return ownCallbackTrap_;
-  }
-  Address routineAddress(std::function<void(Address)> routine) const override {
-    routine_ = std::move(routine);
-    if (routineTrap_ == 0) {
-      routineTrap_ = module_->machine().addHostFunction("routine", CallingConvention::Cdecl, 1, [this](HostCall& call) {
-        return guarded([&]() -> intptr_t {
-          if (routine_) routine_(call.argument(0));
-          return 0;
-        });
-      });
-    }
-    return routineTrap_;
-  }
+  void routeRequests(Address record, RequestHandler* handler) const override { routes_.route(record, handler); }
   intptr_t callDispatcher(Address dispatcher, Address record, int32_t opcode, int32_t index, int32_t value,
                           Address pointer, float floatValue) const override {
     return result(call(guest(dispatcher),
@@ -141,9 +110,38 @@ public:
     module_->machine().writeText(lent_, text);
     return lent_;
   }
-  ModuleHeap* heap() const override { return &heap_; }
+  const ModuleHeap* heap() const override { return &heap_; }
+  LibraryProbes* probes() const override { return &probes_; }
 
 private:
+  // The probes of one emulated library: its routes' count of strays, a routine reached through a trap
+  // of its machine, and its module's heap made to fail.
+  class Probes final : public LibraryProbes {
+  public:
+    Probes(LoadedImage& image, const RecordRoutes& routes) : image_(image), routes_(routes) {}
+
+    int64_t strayRequests() const override { return routes_.strayRequests(); }
+    Address routineAddress(std::function<void(Address)> routine) override {
+      routine_ = std::move(routine);
+      if (routineTrap_ == 0) {
+        routineTrap_ = image_.machine().addHostFunction("routine", CallingConvention::Cdecl, 1, [this](HostCall& call) {
+          return guarded([&]() -> intptr_t {
+            if (routine_) routine_(call.argument(0));
+            return 0;
+          });
+        });
+      }
+      return routineTrap_;
+    }
+    void failAllocation(uint64_t number) override { image_.heap().failAllocation(number); }
+
+  private:
+    LoadedImage& image_;
+    const RecordRoutes& routes_;
+    std::function<void(Address)> routine_;
+    uint32_t routineTrap_ = 0;
+  };
+
   // What a host function of the module's answers. A fault of a nested call, or a bad address that the
   // module passed, ends the module's call; anything else of the host's does not unwind into the
   // module, as with a native one.
@@ -183,17 +181,13 @@ private:
   }
   const std::string& name() const { return module_->name(); }
 
-  std::unique_ptr<EmulatedLibrary> module_;
-  mutable HeapOfModule heap_;
+  std::unique_ptr<LoadedImage> module_;
+  HeapOfModule heap_;
+  mutable RecordRoutes routes_;
+  mutable Probes probes_;
   uint32_t getModuleProperties_;
   uint32_t makeModule_;
   uint32_t callback_ = 0;
-  uint32_t countingCallback_ = 0;
-  int64_t counted_ = 0;
-  mutable Callback ownCallback_;
-  mutable uint32_t ownCallbackTrap_ = 0;
-  mutable std::function<void(Address)> routine_;
-  mutable uint32_t routineTrap_ = 0;
   mutable uint32_t lent_ = 0;
   mutable uint32_t lentCapacity_ = 0;
 };
@@ -202,14 +196,14 @@ private:
 
 std::unique_ptr<Library> loadEmulatedLibrary(const std::string& path, std::string& error) {
   try {
-    auto module = EmulatedLibrary::load(path);
+    auto module = LoadedImage::load(path);
     const auto getModuleProperties = module->exportAddress("getModuleProperties");
     const auto makeModule = module->exportAddress("makeModule");
     if (!getModuleProperties || !makeModule) {
       error = path + " is not a module: it does not export getModuleProperties and makeModule";
       return nullptr;
     }
-    return std::make_unique<EmulatedModule>(path, std::move(module), *getModuleProperties, *makeModule);
+    return std::make_unique<EmulatedLibrary>(path, std::move(module), *getModuleProperties, *makeModule);
   } catch (const emulation::EmulationError& failure) {
     // The emulator names the file by its name; the user gave the path.
     std::string reason = failure.what();

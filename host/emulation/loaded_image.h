@@ -30,7 +30,7 @@ struct LoadOptions {
   bool echoOutput = true;
 };
 
-class EmulatedLibrary {
+class LoadedImage {
 public:
   // Where the heaps live; images go elsewhere.
   static constexpr uint32_t hostMemoryBase = 0x01000000;
@@ -40,11 +40,11 @@ public:
 
   // Throws LoadError that names the file: missing, not a 32-bit x86 DLL, damaged, an import that the
   // runtime does not provide (named with its DLL), or a fault or refusal in its start-up.
-  static std::unique_ptr<EmulatedLibrary> load(const std::string& path, const LoadOptions& options = {});
+  static std::unique_ptr<LoadedImage> load(const std::string& path, const LoadOptions& options = {});
   // Runs the detach if unload() did not; a fault in it is written to stderr.
-  ~EmulatedLibrary();
-  EmulatedLibrary(const EmulatedLibrary&) = delete;
-  EmulatedLibrary& operator=(const EmulatedLibrary&) = delete;
+  ~LoadedImage();
+  LoadedImage(const LoadedImage&) = delete;
+  LoadedImage& operator=(const LoadedImage&) = delete;
 
   const std::string& path() const { return path_; }
   const std::string& name() const { return image_.name(); }
@@ -75,7 +75,7 @@ public:
   GuestRuntime& runtime() { return runtime_; }
 
 private:
-  EmulatedLibrary(std::string path, PeImage image, const LoadOptions& options);
+  LoadedImage(std::string path, PeImage image, const LoadOptions& options);
   void place(const LoadOptions& options);
   void mapImage();
   void bindImports();

@@ -1,4 +1,4 @@
-#include "emulated_library.h"
+#include "loaded_image.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,9 +28,9 @@ bool overlaps(uint64_t start, uint64_t size, uint64_t otherStart, uint64_t other
 
 }  // namespace
 
-std::unique_ptr<EmulatedLibrary> EmulatedLibrary::load(const std::string& path, const LoadOptions& options) {
+std::unique_ptr<LoadedImage> LoadedImage::load(const std::string& path, const LoadOptions& options) {
   PeImage image = PeImage::read(path);
-  std::unique_ptr<EmulatedLibrary> library(new EmulatedLibrary(path, std::move(image), options));
+  std::unique_ptr<LoadedImage> library(new LoadedImage(path, std::move(image), options));
   library->place(options);
   library->mapImage();
   library->bindImports();
@@ -44,7 +44,7 @@ std::unique_ptr<EmulatedLibrary> EmulatedLibrary::load(const std::string& path, 
   return library;
 }
 
-EmulatedLibrary::EmulatedLibrary(std::string path, PeImage image, const LoadOptions& options)
+LoadedImage::LoadedImage(std::string path, PeImage image, const LoadOptions& options)
     : path_(std::move(path)),
       image_(std::move(image)),
       machine_(image_.name()),
@@ -55,7 +55,7 @@ EmulatedLibrary::EmulatedLibrary(std::string path, PeImage image, const LoadOpti
   runtime_.setOutputEcho(options.echoOutput);
 }
 
-EmulatedLibrary::~EmulatedLibrary() {
+LoadedImage::~LoadedImage() {
   if (!attached_) return;
   try {
     unload();
@@ -64,7 +64,7 @@ EmulatedLibrary::~EmulatedLibrary() {
   }
 }
 
-void EmulatedLibrary::place(const LoadOptions& options) {
+void LoadedImage::place(const LoadOptions& options) {
   const uint32_t size = image_.size();
   auto usable = [&](uint32_t base) {
     return base % imageAlignment == 0 && base >= 0x00400000 && machine_.isFree(base, size) &&
@@ -93,7 +93,7 @@ void EmulatedLibrary::place(const LoadOptions& options) {
   });
 }
 
-void EmulatedLibrary::mapImage() {
+void LoadedImage::mapImage() {
   const uint32_t size = image_.size();
   machine_.map(base_, size, ProtectionRead);
   std::memcpy(machine_.loaderAccess(base_, size), image_.image().data(), size);
@@ -110,7 +110,7 @@ void EmulatedLibrary::mapImage() {
   }
 }
 
-void EmulatedLibrary::bindImports() {
+void LoadedImage::bindImports() {
   runtime_.setModule(name(), base_, image_);
   std::string missing;
   for (const PeImport& import : image_.imports()) {
@@ -137,7 +137,7 @@ void EmulatedLibrary::bindImports() {
   }
 }
 
-void EmulatedLibrary::setUpThreadStorage() {
+void LoadedImage::setUpThreadStorage() {
   if (!image_.tlsDirectory()) return;
   const uint32_t directory = base_ + *image_.tlsDirectory();
   auto word = [&](uint32_t offset) {
@@ -177,7 +177,7 @@ void EmulatedLibrary::setUpThreadStorage() {
   }
 }
 
-void EmulatedLibrary::notify(uint32_t reason, const char* what) {
+void LoadedImage::notify(uint32_t reason, const char* what) {
   attached_ = reason == processAttach;
   const uint32_t arguments[] = {base_, reason, 0};  // module handle, reason, reserved
   for (const uint32_t callback : tlsCallbacks_) {
@@ -193,12 +193,12 @@ void EmulatedLibrary::notify(uint32_t reason, const char* what) {
   }
 }
 
-void EmulatedLibrary::unload() {
+void LoadedImage::unload() {
   if (!attached_) return;
   notify(processDetach, "detach");
 }
 
-std::optional<uint32_t> EmulatedLibrary::exportAddress(std::string_view name) const {
+std::optional<uint32_t> LoadedImage::exportAddress(std::string_view name) const {
   const auto address = image_.exportAddress(name);
   if (!address) return std::nullopt;
   return base_ + *address;
