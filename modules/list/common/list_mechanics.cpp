@@ -18,7 +18,7 @@ ReadingListConverter::ReadingListConverter(std::span<const PinDeclaration> pins,
       updatePin_(options.updatePin),
       cleanNames_(options.cleanNames) {}
 
-void ReadingListConverter::opened() {
+void ReadingListConverter::opened(OpenRun) {
   updateList = readUpdatePin();
   rebuildList();
 }
@@ -37,14 +37,14 @@ void ReadingListConverter::readListAgain(int32_t changedPin) {
   if (updateList) rebuildList();
 }
 
-void ReadingListConverter::pinConnected(int32_t pin) {
+void ReadingListConverter::pinConnected(int32_t pin, WiringRun) {
   if (pin != leftPin) rebuildList();
 }
 
 // Only the List pin's own wire takes the list away; dropping it when some other wire goes (a button on
 // Update, a text on a parameter) would make the next conversion pick from the placeholder while the
 // list is still connected.
-void ReadingListConverter::pinDisconnected(int32_t pin) {
+void ReadingListConverter::pinDisconnected(int32_t pin, WiringRun) {
   if (pin == listPinIndex) dropList();
 }
 

@@ -79,13 +79,13 @@ public:
 protected:
   ReadingListConverter(std::span<const PinDeclaration> pins, ReadingListOptions options);
 
-  void pinConnected(int32_t pin) override;
-  void pinDisconnected(int32_t pin) override;
+  void pinConnected(int32_t pin, WiringRun run) override;
+  void pinDisconnected(int32_t pin, WiringRun run) override;
 
   // The moments at which the list is read again: last at every open; on a change of the List pin
   // while only the placeholder is known; and after every handled pin change while Update is on.
   // "Update" is the base's own: a module's readParameter leaves it alone.
-  void opened() final;
+  void opened(OpenRun run) final;
   void beforeConversion(int32_t changedPin) final;
 
   // Reads the choices text of the List pin again; the placeholder when it gives no entry.

@@ -33,8 +33,8 @@ public:
   BoolToListConverter();
 
 private:
-  void choicesSet() override;
-  void readParameters() override;
+  void choicesSet(OpenRun run) override;
+  void readParameters(OpenRun run) override;
   void readParameter(int32_t pin) override;
   Conversion convert(Side changed) override;
   void listRebuilt() override;

@@ -45,7 +45,7 @@ public:
   TextToListConverter();
 
 protected:
-  void readParameters() override;
+  void readParameters(OpenRun run) override;
   void readParameter(int32_t pin) override;
   Conversion convert(Side changed) override;
 

@@ -1,6 +1,7 @@
 // A test-only converter whose every hook notes in a journal that it ran, and whether the guard was
-// held then ("choicesSet*" for a guarded run), so that the order of the skeleton's hooks, their guard
-// and what runs again after a failure can be read through the exports. Each note makes exactly one
+// held then ("choicesSet*" for a guarded run, "(not as promised)" where that is not what the
+// skeleton's hook table promises for the run the hook was given), so that the order of the hooks,
+// their guard and what runs again after a failure can be read through the exports. Each note makes exactly one
 // allocation before anything else, so that failing the module's k-th allocation stops its k-th hook
 // where it starts. Never shipped.
 //
@@ -32,41 +33,44 @@ public:
   HookJournalConverter() : ConverterModule(journalPins) { journal_.reserve(4096); }
 
 private:
-  void opening() override { note("opening"); }
+  // Each hook notes whether the guard is held as the skeleton's hook table promises for its run.
+  void opening(OpenRun run) override { note("opening", run == OpenRun::Late); }
   std::string defaultText(int32_t pin) override {
-    note("defaultText");
+    note("defaultText", true);
     return ConverterModule::defaultText(pin);
   }
-  void choicesSet() override { note("choicesSet"); }
-  void guardCleared() override { note("guardCleared"); }
-  void readParameters() override {
-    note("readParameters");
-    ConverterModule::readParameters();
+  void choicesSet(OpenRun run) override { note("choicesSet", run != OpenRun::Restored); }
+  void guardCleared(OpenRun run) override { note("guardCleared", run == OpenRun::Late); }
+  void readParameters(OpenRun run) override {
+    note("readParameters", run == OpenRun::Late);
+    ConverterModule::readParameters(run);
   }
-  void opened() override { note("opened"); }
+  void opened(OpenRun run) override { note("opened", run == OpenRun::Late); }
+  // Also called by readParameters, under its guard.
   void readParameter(int32_t pin) override {
-    note("readParameter");
+    note("readParameter", guarded());
     if (pin == offsetPin) offset_ = getInt(offsetPin);
   }
   void beforeConversion(int32_t) override {
-    note("beforeConversion");
+    note("beforeConversion", true);
     setText(journalPin, journal_);
     journal_.clear();
   }
   Conversion convert(Side changed) override {
-    note("convert");
+    note("convert", true);
     const int32_t value = getInt(pinOf(changed));
     return {PinValue::integer(value + offset_), PinValue::integer(-value)};
   }
-  void pinConnected(int32_t) override { note("pinConnected"); }
-  void pinDisconnected(int32_t) override { note("pinDisconnected"); }
+  void pinConnected(int32_t, WiringRun run) override { note("pinConnected", run == WiringRun::Late); }
+  void pinDisconnected(int32_t, WiringRun run) override { note("pinDisconnected", run == WiringRun::Late); }
 
   // One allocation, which may fail, then the note; the journal's own room was taken at construction.
-  void note(const char* hook) {
+  void note(const char* hook, bool guardPromised) {
     std::string entry;
     entry.reserve(48);
     entry += hook;
     if (guarded()) entry += '*';
+    if (guarded() != guardPromised) entry += "(not as promised)";
     if (!journal_.empty()) journal_ += ' ';
     journal_ += entry;
   }
