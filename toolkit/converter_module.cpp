@@ -107,7 +107,7 @@ void ConverterModule::onPinChanged(GuiPin pin) {
   if (guard_) return;
   GuardScope scope(guard_);
   const int32_t index = pin.index();
-  if (!unfinished_.empty()) finishUnfinishedWork(index);
+  if (unfinished_.anythingWaits()) finishUnfinishedWork(index);
   if (index == passingModePin) {
     readPassingMode();
   } else if (index == leftPin) {

@@ -319,8 +319,9 @@ private:
   void readPassingMode();
   // The hooks of the open from choicesSet on.
   void openFromChoicesSet(OpenRun run);
-  // Does late what an open, a wiring change or a pin change left unfinished, before changedPin is taken in.
-  void finishUnfinishedWork(int32_t changedPin);
+  // Does late what an open, a wiring change or a pin change left unfinished, before changedPin is taken
+  // in. Only after a failure: kept off the path of every other event.
+  [[gnu::cold]] void finishUnfinishedWork(int32_t changedPin);
   // Writes a conversion of the side that changed as the passing mode prescribes.
   void writeConversion(Side changed, const Conversion& conversion);
   // Converts the side that changed last and writes it; false when the conversion stopped on an exception.

@@ -26,9 +26,9 @@ public:
 
   static constexpr int32_t keptPins = 64;
 
-  // Nothing waits: the one test on the path of every pin change.
-  bool empty() const {
-    return lateOpen_ == LateOpen::Nothing && !conversion_ && (pinSteps_ | connections_ | disconnections_) == 0;
+  // Something waits: the one test on the path of every pin change.
+  bool anythingWaits() const {
+    return lateOpen_ != LateOpen::Nothing || conversion_ || (pinSteps_ | connections_ | disconnections_) != 0;
   }
   // A new open: what earlier work left is forgotten.
   void forget();

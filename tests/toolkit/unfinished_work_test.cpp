@@ -47,15 +47,15 @@ TEST(UnfinishedWork, EachKindOfWorkKeepsTheLedgerBusyUntilItIsFinished) {
   };
   for (const Case& test : cases) {
     UnfinishedWork ledger;
-    EXPECT_TRUE(ledger.empty()) << test.what;
+    EXPECT_FALSE(ledger.anythingWaits()) << test.what;
     test.stop(ledger);
-    EXPECT_FALSE(ledger.empty()) << test.what;
+    EXPECT_TRUE(ledger.anythingWaits()) << test.what;
     test.finish(ledger);
-    EXPECT_TRUE(ledger.empty()) << test.what;
+    EXPECT_FALSE(ledger.anythingWaits()) << test.what;
     // A new open forgets it as well.
     test.stop(ledger);
     ledger.forget();
-    EXPECT_TRUE(ledger.empty()) << test.what;
+    EXPECT_FALSE(ledger.anythingWaits()) << test.what;
     EXPECT_EQ(ledger.lateOpen(), LateOpen::Nothing) << test.what;
     EXPECT_FALSE(ledger.conversionWaits()) << test.what;
   }
@@ -74,7 +74,7 @@ TEST(UnfinishedWork, PinsAreKeptApartAndOnlyThoseItCanKeepAreNoted) {
     ledger.connectionStopped(test.pin);
     ledger.disconnectionStopped(test.pin);
     EXPECT_EQ(marks(ledger, test.pin), test.kept ? "scd" : "") << test.pin;
-    EXPECT_EQ(ledger.empty(), !test.kept) << test.pin;
+    EXPECT_EQ(ledger.anythingWaits(), test.kept) << test.pin;
     EXPECT_EQ(ledger.anyPinStepsWait(), test.kept) << test.pin;
     EXPECT_EQ(ledger.anyWiringWaits(), test.kept) << test.pin;
     // Its neighbours and the pins that share its low bits stay clear.

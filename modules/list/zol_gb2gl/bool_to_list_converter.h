@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "choice_list.h"
-#include "list_mechanics.h"
+#include "reading_list_converter.h"
 
 namespace zol {
 

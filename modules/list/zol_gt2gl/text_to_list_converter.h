@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "choice_list.h"
-#include "list_mechanics.h"
+#include "reading_list_converter.h"
 
 namespace zol {
 
