@@ -46,7 +46,7 @@ private:
     ConverterModule::readParameters(run);
   }
   void opened(OpenRun run) override { note("opened", run == OpenRun::Late); }
-  // Also called by readParameters, under its guard.
+  // Also called by readParameters, under whatever guard that has.
   void readParameter(int32_t pin) override {
     note("readParameter", guarded());
     if (pin == offsetPin) offset_ = getInt(offsetPin);
