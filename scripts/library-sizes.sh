@@ -15,8 +15,12 @@ limit=$((96 * 1024))
 shopt -s nullglob
 modules=()
 for file in "$build"/bin/zol_*.sem; do
-  # The test-only modules (the framework probe, semval's misbehaving module, the baseline) never ship.
-  case $(basename "$file" .sem) in zol_probe | zol_misbehaving | zol_baseline) continue ;; esac
+  # The test-only modules (the framework's probes, semval's misbehaving and fault modules, the
+  # baseline) never ship.
+  case $(basename "$file" .sem) in
+    zol_probe | zol_hook_journal | zol_misbehaving | zol_half_built | zol_null_text | zol_leaky | zol_restored_crash | \
+      zol_baseline) continue ;;
+  esac
   modules+=("$file")
 done
 if ((${#modules[@]} == 0)); then

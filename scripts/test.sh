@@ -74,6 +74,8 @@ else
   step "Windows deliverables imports and exports" ctest --preset win32 -R deliverable_imports
   step "Windows build (x86_64)" configure_and_build win64
 fi
+# What patch authors install: every shipped i686 module, stripped, at most 96 KiB.
+step "Windows deliverables sizes (i686, at most 96 KiB each)" ctest --preset win32 -R deliverable_sizes --no-tests=error
 step "Windows tests under Wine ($ZOL_WINDOWS_TEST_PRESET)" run_ctest "$ZOL_WINDOWS_TEST_PRESET"
 if [[ -x scripts/run-semval.sh ]]; then
   step "semval (Windows, under Wine)" scripts/run-semval.sh "build/$ZOL_WINDOWS_TEST_PRESET" --strictness 1 \

@@ -16,82 +16,75 @@ bool finished(Step step) {
   }
 }
 
-// Names the pin whose change late work must leave alone, for a scope, also when it is left by an exception.
-class LatePinScope {
-public:
-  LatePinScope(int32_t& latePin, int32_t pin) : latePin_(latePin) { latePin_ = pin; }
-  LatePinScope(const LatePinScope&) = delete;
-  LatePinScope& operator=(const LatePinScope&) = delete;
-  ~LatePinScope() { latePin_ = -1; }
-
-private:
-  int32_t& latePin_;
-};
-
-// A pin's bit among the unfinished pin changes; pins beyond 63 are never marked.
-constexpr uint64_t pinBit(int32_t pin) { return pin >= 0 && pin < 64 ? uint64_t{1} << pin : 0; }
-
 }  // namespace
 
 void ConverterModule::onOpen(bool restored) {
   GuiModuleBase::onOpen(restored);
-  opening();
-  unfinishedPins_ = 0;
-  unfinishedConnections_ = 0;
-  unfinishedDisconnections_ = 0;
-  conversionUnfinished_ = false;
-  bool whole = true;
+  unfinished_.forget();
+  const OpenRun run = restored ? OpenRun::Restored : OpenRun::NewModule;
+  // A new module declares its pins whatever opening did: a module without pins can never be used.
+  const bool openingFinished = finished([this, run] { opening(run); });
+  bool whole = openingFinished;
   if (!restored) {
     declarePins();
     guard_ = true;
-    whole = finished([this] { writeDefaults(); });
+    whole = finished([this] { writeDefaults(); }) && whole;
   }
   whole = finished([this] { setParameterChoices(); }) && whole;
-  whole = whole && finished([this] { choicesSet(); });
+  whole = whole && finished([this, run] { choicesSet(run); });
   guard_ = false;
-  whole = whole && finished([this] { guardCleared(); });
+  whole = whole && finished([this, run] { guardCleared(run); });
   lastSide = Side::None;
   readPassingMode();
-  openUnfinished_ = !(whole && finished([this] {
-                        readParameters();
-                        opened();
-                      }));
+  whole = whole && finished([this, run] {
+            readParameters(run);
+            opened(run);
+          });
+  if (!whole) {
+    unfinished_.openStopped(openingFinished ? UnfinishedWork::LateOpen::FromChoicesSet
+                                            : UnfinishedWork::LateOpen::FromOpening);
+  }
+}
+
+void ConverterModule::openFromChoicesSet(OpenRun run) {
+  choicesSet(run);
+  guardCleared(run);
+  readParameters(run);
+  opened(run);
 }
 
 void ConverterModule::finishUnfinishedWork(int32_t changedPin) {
   // The pin changing now is read anyway, and keeps the value the user just gave it.
-  unfinishedPins_ &= ~pinBit(changedPin);
-  const LatePinScope late(latePin_, changedPin);
-  if (openUnfinished_) {
-    openUnfinished_ = !finished([this] {
-      choicesSet();
-      guardCleared();
-      readParameters();
-      opened();
-    });
+  unfinished_.pinStepsFinished(changedPin);
+  const UnfinishedWork::LateWork late(unfinished_, changedPin);
+  using LateOpen = UnfinishedWork::LateOpen;
+  if (unfinished_.lateOpen() == LateOpen::FromOpening && finished([this] { opening(OpenRun::Late); })) {
+    unfinished_.openStopped(LateOpen::FromChoicesSet);
   }
-  for (int32_t index = 0; (unfinishedConnections_ | unfinishedDisconnections_) != 0 && index < 64; ++index) {
-    const uint64_t bit = pinBit(index);
-    if ((unfinishedConnections_ & bit) != 0 && finished([this, index] { pinConnected(index); })) {
-      unfinishedConnections_ &= ~bit;
+  if (unfinished_.lateOpen() == LateOpen::FromChoicesSet && finished([this] { openFromChoicesSet(OpenRun::Late); })) {
+    unfinished_.openFinished();
+  }
+  for (int32_t index = 0; unfinished_.anyWiringWaits() && index < UnfinishedWork::keptPins; ++index) {
+    if (unfinished_.connectionWaits(index) && finished([this, index] { pinConnected(index, WiringRun::Late); })) {
+      unfinished_.connectionFinished(index);
     }
-    if ((unfinishedDisconnections_ & bit) != 0 && finished([this, index] { pinDisconnected(index); })) {
-      unfinishedDisconnections_ &= ~bit;
+    if (unfinished_.disconnectionWaits(index) && finished([this, index] { pinDisconnected(index, WiringRun::Late); })) {
+      unfinished_.disconnectionFinished(index);
     }
   }
-  for (int32_t index = 0; unfinishedPins_ != 0 && index < 64; ++index) {
-    if ((unfinishedPins_ & pinBit(index)) == 0) continue;
+  for (int32_t index = 0; unfinished_.anyPinStepsWait() && index < UnfinishedWork::keptPins; ++index) {
+    if (!unfinished_.pinStepsWait(index)) continue;
     const bool done = finished([this, index] {
       if (index > rightPin && static_cast<size_t>(index) < pins_.size()) readParameter(index);
       beforeConversion(index);
     });
-    if (done) unfinishedPins_ &= ~pinBit(index);
+    if (done) unfinished_.pinStepsFinished(index);
   }
   // A conversion that stopped left the two sides disagreeing: it is made now, with what the module
   // read then. A change on either side is converted anew instead: its value is the user's latest word.
-  if (conversionUnfinished_ && !openUnfinished_ && unfinishedPins_ == 0) {
+  if (unfinished_.conversionWaits() && unfinished_.lateOpen() == LateOpen::Nothing && !unfinished_.anyPinStepsWait()) {
     const bool sideChanges = changedPin == leftPin || changedPin == rightPin;
-    conversionUnfinished_ = !sideChanges && !convertedAndWritten();
+    if (sideChanges || convertedAndWritten()) unfinished_.conversionWritten();
   }
 }
 
@@ -101,25 +94,20 @@ bool ConverterModule::convertedAndWritten() {
 
 void ConverterModule::onPinConnected(int32_t pin) {
   // The pin's latest wiring is all that counts.
-  unfinishedConnections_ &= ~pinBit(pin);
-  unfinishedDisconnections_ &= ~pinBit(pin);
-  if (!finished([this, pin] { pinConnected(pin); })) unfinishedConnections_ |= pinBit(pin);
+  unfinished_.wiringChanged(pin);
+  if (!finished([this, pin] { pinConnected(pin, WiringRun::AtTheChange); })) unfinished_.connectionStopped(pin);
 }
 
 void ConverterModule::onPinDisconnected(int32_t pin) {
-  unfinishedConnections_ &= ~pinBit(pin);
-  unfinishedDisconnections_ &= ~pinBit(pin);
-  if (!finished([this, pin] { pinDisconnected(pin); })) unfinishedDisconnections_ |= pinBit(pin);
+  unfinished_.wiringChanged(pin);
+  if (!finished([this, pin] { pinDisconnected(pin, WiringRun::AtTheChange); })) unfinished_.disconnectionStopped(pin);
 }
 
 void ConverterModule::onPinChanged(GuiPin pin) {
   if (guard_) return;
   GuardScope scope(guard_);
   const int32_t index = pin.index();
-  if (openUnfinished_ || conversionUnfinished_ ||
-      (unfinishedPins_ | unfinishedConnections_ | unfinishedDisconnections_) != 0) {
-    finishUnfinishedWork(index);
-  }
+  if (unfinished_.anythingWaits()) finishUnfinishedWork(index);
   if (index == passingModePin) {
     readPassingMode();
   } else if (index == leftPin) {
@@ -133,18 +121,18 @@ void ConverterModule::onPinChanged(GuiPin pin) {
   });
   if (!taken) {
     // Nothing is converted from what a step left half read.
-    unfinishedPins_ |= pinBit(index);
+    unfinished_.pinStepsStopped(index);
     return;
   }
   if (lastSide == Side::None) return;
-  // Set until the conversion is written: when it stops on an exception, which the module's entry
-  // catches, the next change finds it unfinished. Two stores, where a try block here would cost more.
-  conversionUnfinished_ = true;
+  // Noted until the conversion is written: when it stops on an exception, which the module's entry
+  // catches, the next change finds it unfinished.
+  unfinished_.conversionStarted();
   writeConversion(lastSide, convert(lastSide));
-  conversionUnfinished_ = false;
+  unfinished_.conversionWritten();
 }
 
-void ConverterModule::readParameters() {
+void ConverterModule::readParameters(OpenRun) {
   for (size_t index = 3; index < pins_.size(); ++index) readParameter(static_cast<int32_t>(index));
 }
 

@@ -15,6 +15,7 @@
 
 #include "gui_module_base.h"
 #include "protocol.h"
+#include "unfinished_work.h"
 
 namespace zol {
 
@@ -183,43 +184,76 @@ private:
   const bool before_;
 };
 
+// How a hook of the open is run. With the hook table below it tells the hook whether the guard is
+// held, which otherwise depends on facts the hook does not see.
+enum class OpenRun : uint8_t {
+  NewModule,  // the open of a module placed new: it declared its pins and wrote their defaults
+  Restored,   // the open of a module restored from a patch: no pins declared, no defaults written
+  Late,       // again, at a pin change before it is taken in, after a failure stopped the open
+};
+
+// How a hook of a wiring change is run.
+enum class WiringRun : uint8_t {
+  AtTheChange,  // when the host tells of the wire
+  Late,         // at a pin change before it is taken in, after a failure stopped it at the wiring change
+};
+
+// The hooks a converter overrides, in the order they run, and what each is promised.
+//
+// Guard held: while it is, the host's reports of the hook's own writes are dropped; otherwise a report
+// runs the pin-change step at once, inside the write. A host may also report nothing, so a hook does
+// itself whatever must follow its writes and leaves to a report only what a reporting host adds.
+//
+// Run again late: a hook that stops on an exception (memory ran out, the host gave an answer that
+// cannot be used) skips the hooks after it in its open or pin change, and runs again with the ones
+// named here at the next pin change, before that change is taken in (UnfinishedWork keeps what waits).
+// Late work leaves the pin that is changing alone (its writes there are dropped), so that the value
+// the user just gave it wins. The skeleton's own steps happen all the same: a new module declares its
+// pins and writes their defaults, the choices texts are set, the guard clears and the passing mode is
+// read; but nothing is converted from a pin change whose hooks stopped. A conversion that stopped is
+// made at the next change of neither side: a change of a side is converted anew instead.
+// readParameter also runs from the default readParameters, and then as that does.
+//
+// | hook                      | when it runs                               | guard held      | run again late        |
+// |---------------------------|--------------------------------------------|-----------------|-----------------------|
+// | opening(run)              | every open, first                          | if run is Late  | with the whole open   |
+// | defaultText(pin)          | a new module's open, for each text pin     | yes             | no: declared text     |
+// | choicesSet(run)           | every open, after the lists' choices texts | unless Restored | from choicesSet on    |
+// | guardCleared(run)         | every open, once the guard is cleared      | if run is Late  | from choicesSet on    |
+// | readParameters(run)       | every open, after the passing mode is read | if run is Late  | from choicesSet on    |
+// | opened(run)               | every open, last                           | if run is Late  | from choicesSet on    |
+// | readParameter(pin)        | a parameter pin (3 on) changed             | yes             | for that pin          |
+// | beforeConversion(pin)     | every pin change, once it is taken in      | yes             | for that pin          |
+// | convert(side)             | every pin change, once a side has changed  | yes             | unless a side changes |
+// | pinConnected(pin, run)    | a wire added to a pin                      | if run is Late  | unless rewired first  |
+// | pinDisconnected(pin, run) | a wire taken from a pin                    | if run is Late  | unless rewired first  |
 class ConverterModule : public GuiModuleBase {
 public:
   explicit ConverterModule(std::span<const PinDeclaration> pins, SkeletonOptions options = {})
       : pins_(pins), options_(options) {}
 
-  // Open: (opening) a new module declares its pins and writes their defaults under the guard; every
-  // open sets the choices texts of the list parameters (choicesSet), clears the guard (guardCleared),
-  // forgets the last side, reads the passing mode and the parameters (readParameters), and then
-  // (opened) whatever the module reads last.
-  // A hook that stops on an exception (memory ran out, the host gave an answer that cannot be used)
-  // skips the hooks after it, but the guard clears and the passing mode is read all the same; the
-  // hooks from choicesSet on run again at the next pin change, before it is taken in.
+  // Open: opening; a new module declares its pins and writes their defaults under the guard; every
+  // open sets the choices texts of the list parameters, then choicesSet, clears the guard, then
+  // guardCleared, forgets the last side, reads the passing mode, then readParameters and opened.
   void onOpen(bool restored) final;
-  // A pin change: dropped under the guard; otherwise, under the guard, the passing mode, the side or
-  // the parameter (readParameter) is taken in, then (beforeConversion) the side that changed last is
-  // converted and written as the passing mode prescribes.
-  // When readParameter or beforeConversion stops on an exception nothing is converted; both run again
-  // for that pin at the next pin change, before it is taken in. A conversion that stops on an
-  // exception is made then too, unless that change is on either side.
+  // A pin change: dropped under the guard; otherwise, under the guard, what was left unfinished is
+  // done, then the passing mode, the side or the parameter (readParameter) is taken in, then
+  // (beforeConversion) the side that changed last is converted and written as the passing mode prescribes.
   void onPinChanged(GuiPin pin) final;
-  // A wire added to or taken from a pin: what the module does then (pinConnected, pinDisconnected).
-  // When that stops on an exception it runs again at the next pin change, unless the pin's wire
-  // changed again in between.
+  // A wire added to or taken from a pin: pinConnected, pinDisconnected.
   void onPinConnected(int32_t pin) final;
   void onPinDisconnected(int32_t pin) final;
 
 protected:
-  // Typed pin access by index; every call is one host request. While work left unfinished runs late
-  // (before a pin change is taken in), writes to the pin that is changing are dropped: the value the
-  // user just gave it wins over what that work would have written earlier.
+  // Typed pin access by index; every call is one host request. While late work runs, writes to the
+  // pin that is changing are dropped.
   int32_t getInt(int32_t pin) { return this->pin(pin).getInt(); }
   void setInt(int32_t pin, int32_t value) {
-    if (pin != latePin_) this->pin(pin).setInt(value);
+    if (pin != unfinished_.latePin()) this->pin(pin).setInt(value);
   }
   float getFloat(int32_t pin) { return this->pin(pin).getFloat(); }
   void setFloat(int32_t pin, float value) {
-    if (pin != latePin_) this->pin(pin).setFloat(value);
+    if (pin != unfinished_.latePin()) this->pin(pin).setFloat(value);
   }
   bool getBool(int32_t pin) { return getInt(pin) != 0; }
   void setBool(int32_t pin, bool value) { setInt(pin, value ? 1 : 0); }
@@ -228,7 +262,7 @@ protected:
   void setText(int32_t pin, const std::string& text) { setText(pin, text.c_str()); }
   // Texts the module holds as constants go out as they are, without a copy that could fail.
   void setText(int32_t pin, const char* text) {
-    if (pin != latePin_) this->pin(pin).setText(text);
+    if (pin != unfinished_.latePin()) this->pin(pin).setText(text);
   }
   // The choices text of a list pin, through 1000-character buffers: at most 999 bytes.
   std::string getListChoices(int32_t pin);
@@ -241,32 +275,23 @@ protected:
   void setListChoices(int32_t pin, const char* text);
   void writeValue(int32_t pin, const PinValue& value);
 
-  // Hooks of the open, in the order they run.
-  // Before anything else: forget what a previous open left.
-  virtual void opening() {}
-  // A new module writes the default of each pin; the text of a text pin, by default its declared one.
-  // When this stops on an exception, the declared text is written.
+  // The hooks, as the table above gives them; by default they do nothing but where it says.
+  virtual void opening(OpenRun) {}
+  // By default the declared text.
   virtual std::string defaultText(int32_t pin);
-  // After the choices texts are set; a new module's guard still holds, so its writes are not reported.
-  virtual void choicesSet() {}
-  // After the guard clears: writes here may come back as pin changes.
-  virtual void guardCleared() {}
-  // After the passing mode: read every kept parameter (by default readParameter for pins 3 on).
-  virtual void readParameters();
-  // Last.
-  virtual void opened() {}
-
-  // Hooks of the pin change, under the guard, in the order they run.
+  virtual void choicesSet(OpenRun) {}
+  virtual void guardCleared(OpenRun) {}
+  // Reads every kept parameter: by default readParameter for pins 3 on.
+  virtual void readParameters(OpenRun run);
+  virtual void opened(OpenRun) {}
   // A parameter pin (index 3 or more) changed: read it again.
   virtual void readParameter(int32_t) {}
   // After the changed pin was taken in, before the conversion; whatever pin it was.
   virtual void beforeConversion(int32_t /*changedPin*/) {}
   // Reads the side that changed from the host and converts it.
   virtual Conversion convert(Side changed) = 0;
-
-  // Wiring, outside the pin change: by default nothing.
-  virtual void pinConnected(int32_t) {}
-  virtual void pinDisconnected(int32_t) {}
+  virtual void pinConnected(int32_t /*pin*/, WiringRun) {}
+  virtual void pinDisconnected(int32_t /*pin*/, WiringRun) {}
 
   std::span<const PinDeclaration> pins() const { return pins_; }
   // True while the converter writes pins itself and drops the host's reports of those writes.
@@ -292,8 +317,11 @@ private:
   // Reads the passing mode and works out, once for every event until it changes, which writes a
   // change on either side makes and in which order.
   void readPassingMode();
-  // Runs again what an open or a pin change left unfinished, before changedPin is taken in.
-  void finishUnfinishedWork(int32_t changedPin);
+  // The hooks of the open from choicesSet on.
+  void openFromChoicesSet(OpenRun run);
+  // Does late what an open, a wiring change or a pin change left unfinished, before changedPin is taken
+  // in. Only after a failure: kept off the path of every other event.
+  [[gnu::cold]] void finishUnfinishedWork(int32_t changedPin);
   // Writes a conversion of the side that changed as the passing mode prescribes.
   void writeConversion(Side changed, const Conversion& conversion);
   // Converts the side that changed last and writes it; false when the conversion stopped on an exception.
@@ -306,16 +334,7 @@ private:
   bool guard_ = false;
   Side lastSide = Side::None;
   std::array<WriteOrder, 2> writeOrders_{};  // by the side that changed: Left, Right
-  // What an exception left unfinished: the reading hooks of the open; the reading steps of the pin
-  // changes, the connections and the disconnections of the pins with these indices (one bit each).
-  bool openUnfinished_ = false;
-  uint64_t unfinishedPins_ = 0;
-  uint64_t unfinishedConnections_ = 0;
-  uint64_t unfinishedDisconnections_ = 0;
-  // The conversion of lastSide stopped on an exception before it was written.
-  bool conversionUnfinished_ = false;
-  // While that work runs late: the pin whose change is about to be taken in; -1 otherwise.
-  int32_t latePin_ = -1;
+  UnfinishedWork unfinished_;
 };
 
 }  // namespace zol

@@ -308,5 +308,31 @@ TEST_F(ListToBool, RestoredOpenRefillsAnEmptyListChoices) {
   }
 }
 
+// The refill of an empty "List Choices" comes back, from a reporting host, before the open has read
+// the passing mode: the pin-change step it runs then must convert nothing, and the module must then
+// convert by the mode the patch saved.
+TEST_F(ListToBool, ARefillReportedBeforeThePassingModeIsReadConvertsNothing) {
+  host::Module& first = add("", 5);  // L<->R w/FB
+  first.setInt(5, 1);                // "Other choices are " TRUE
+  auto saved = first.savePins();
+  first.close();
+  saved[6].text.clear();
+  for (const host::ReportMode mode : list_testing::allReportModes) {
+    host::Host reporting(mode);
+    host::Module& restored = reporting.restore(testing::library("zol_gl2gb"), saved);
+    for (const host::PinWrite& write : restored.takeWrites()) {
+      EXPECT_TRUE((write.pin != 1 && write.pin != 2) || write.kind == host::PinWrite::Kind::Choices)
+          << list_testing::describe(mode) << ": the open wrote " << describeWrite(write);
+    }
+    EXPECT_EQ(restored.intValue(3), 0) << list_testing::describe(mode);
+    EXPECT_EQ(restored.intValue(4), 1) << list_testing::describe(mode);
+    restored.setInt(1, 1);  // True
+    EXPECT_THAT(takeWriteTexts(restored), ElementsAre("1=1", "2=1")) << list_testing::describe(mode);
+    restored.setBool(2, false);
+    EXPECT_THAT(takeWriteTexts(restored), ElementsAre("2=0", "1=0")) << list_testing::describe(mode);
+    EXPECT_THAT(reporting.faults(), IsEmpty());
+  }
+}
+
 }  // namespace
 }  // namespace zol

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "protocol.h"
@@ -54,7 +55,6 @@ bool wrotePin(const std::vector<host::PinWrite>& writes, int32_t pin) {
   return false;
 }
 
-#if !defined(_WIN32)
 // The pins a module leaves once its list sides are wired to a list, as a patch keeps them.
 std::vector<host::SavedPin> savedWithLists(const host::Library& library) {
   host::Host host;
@@ -64,6 +64,8 @@ std::vector<host::SavedPin> savedWithLists(const host::Library& library) {
   }
   return module.savePins();
 }
+
+#if !defined(_WIN32)
 
 // What the host holds for the right side, in one comparable piece.
 std::string rightSide(const host::GuiModule& module) {
@@ -241,6 +243,90 @@ TEST(HostGivingNoText, LeavesTheAuthorsTextAsTheAuthorTypedIt) {
       changeLeft(module);
       EXPECT_EQ(module.text(pin), test.authorsText) << test.module << " answered " << answer;
       module.close();
+    }
+  }
+}
+
+// A host that gives no text and no choices text: a null text, a choices length of 0, and a choices
+// buffer filled without a terminator.
+class UnreadableTextsHost final : public host::RequestFaults {
+public:
+  std::optional<host::FailingAnswer> failingAnswer(const host::AnsweredRequest& request) override {
+    if (request.opcode == code(GuiRequest::GetText)) return host::FailingAnswer{0, false};
+    if (request.opcode == code(GuiRequest::GetChoices)) return host::FailingAnswer{0, request.buffer};
+    return std::nullopt;
+  }
+};
+
+// What a module restored from saved left after the first change of its left side and after a change
+// of its passing mode: the pins the host holds then, and the values either change wrote to the value
+// pins (late work may show a list again in the first).
+struct AfterTwoChanges {
+  std::vector<host::SavedPin> opened;  // right after the open
+  std::vector<std::string> firstChange;
+  std::vector<std::string> modeChange;
+  std::vector<host::SavedPin> pins;
+};
+
+// What the host holds for each pin, comparable as a whole.
+std::vector<std::tuple<uint32_t, std::string, std::u16string>> contents(const std::vector<host::SavedPin>& pins) {
+  std::vector<std::tuple<uint32_t, std::string, std::u16string>> held;
+  for (const host::SavedPin& pin : pins) held.emplace_back(pin.bits, pin.text, pin.choices);
+  return held;
+}
+
+std::vector<std::string> valueWrites(const std::vector<host::PinWrite>& writes) {
+  std::vector<std::string> described;
+  for (const host::PinWrite& write : writes) {
+    const bool valuePin = write.pin == leftPin || write.pin == rightPin;
+    if (valuePin && write.kind == host::PinWrite::Kind::Value) described.push_back(describeWrite(write));
+  }
+  return described;
+}
+
+AfterTwoChanges restoreThenChange(const host::Library& library, const std::vector<host::SavedPin>& saved,
+                                  host::ReportMode mode, host::RequestFaults* whileOpening) {
+  host::Host host(mode);
+  host.requestFaults = whileOpening;
+  host::Module& module = host.restore(library, saved);
+  host.requestFaults = nullptr;
+  module.takeWrites();
+  AfterTwoChanges after;
+  after.opened = module.savePins();
+  changeLeft(module);
+  after.firstChange = valueWrites(module.takeWrites());
+  module.setInt(0, 5);
+  after.modeChange = valueWrites(module.takeWrites());
+  after.pins = module.savePins();
+  module.close();
+  return after;
+}
+
+// The hooks of an open that a failing host stopped run again at the first pin change, under its
+// guard, where the host's reports of their writes are dropped; at the open the same writes came back
+// as pin changes. The modules whose open hooks write (zol_gl2gl fills "List Choices" from its source
+// list, zol_gl2gt and zol_gl2gb refill an emptied "List Choices", zol_gb2gl shows its list in its two
+// words' lists)
+// must then hold and write what they do after a whole open, whatever the host reports.
+TEST(HostFailingWhileOpening, OpenHooksRunLateUnderTheGuardLeaveWhatAWholeOpenLeaves) {
+  for (const char* name : {"zol_gl2gl", "zol_gl2gt", "zol_gl2gb", "zol_gb2gl"}) {
+    const host::Library& library = testing::library(name);
+    std::vector<host::SavedPin> saved = savedWithLists(library);
+    // What the open's hooks write: "List Choices" and the two words' lists.
+    for (host::SavedPin& pin : saved) {
+      if (pin.name == "List Choices") pin.text.clear();
+      if (pin.name == "Value if FALSE" || pin.name == "Value if TRUE") pin.choices.clear();
+    }
+    for (const host::ReportMode mode :
+         {host::ReportMode::Always, host::ReportMode::OnChange, host::ReportMode::Never}) {
+      const std::string what = std::string(name) + ", report mode " + std::to_string(static_cast<int>(mode));
+      const AfterTwoChanges whole = restoreThenChange(library, saved, mode, nullptr);
+      UnreadableTextsHost failing;
+      const AfterTwoChanges late = restoreThenChange(library, saved, mode, &failing);
+      ASSERT_NE(contents(late.opened), contents(whole.opened)) << what << ": the failing host stopped nothing";
+      EXPECT_EQ(late.firstChange, whole.firstChange) << what;
+      EXPECT_EQ(late.modeChange, whole.modeChange) << what;
+      EXPECT_EQ(contents(late.pins), contents(whole.pins)) << what;
     }
   }
 }

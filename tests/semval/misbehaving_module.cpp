@@ -49,7 +49,7 @@ public:
   }
 
 protected:
-  void pinConnected(int32_t pin) override {
+  void pinConnected(int32_t pin, WiringRun) override {
     if (getListChoicesUnlimited(pin).size() < 50000) return;
     volatile bool spinning = true;
     while (spinning) {

@@ -1,23 +1,9 @@
-// What the list converters share: the placeholder lists, the shared parameter pins and the list
-// state of a converter that reads the list of the module its List pin is wired to.
-//
-// A reading converter (its List pin is the right-hand pin 2) derives from ReadingListConverter:
-//   class FloatToListConverter final : public ReadingListConverter {
-//     FloatToListConverter()
-//         : ReadingListConverter(pins, {.updatePin = 6, .cleanNames = false, .listTakesFeedback = false}) {}
-//     void readParameter(int32_t pin) override;     // its own parameters; the Update pin is the base's
-//     Conversion convert(Side changed) override;    // uses choices, noList
-//   };
-// The base reads "Update" and rebuilds the list at open (after readParameters), on a connection of
-// any pin but pin 1, on a List pin change while noList, and after every handled pin change while
-// updateList is on. A disconnection of the List pin itself calls dropList() (by default the placeholder,
-// no pin written); disconnections of other pins keep the list. Override listRebuilt() for work that
-// follows every rebuild, dropList() or pinDisconnected() for what a disconnection does; call
-// rebuildList() wherever a module reads its list at other moments.
+// What the list converters share: the placeholder lists, the shared parameter pins and the reading of
+// a list text that came through the host's buffers. The converters that read the list of the module
+// their List pin is wired to share more: reading_list_converter.h.
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -59,53 +45,5 @@ ChoiceList numberedPlaceholderList(ValueWidth width);
 // true the last piece may be part of an entry, with a cut name or a cut value ('x=1000' read as
 // 'x=10'), so only the entries before the last comma are kept.
 std::string_view wholeEntries(std::string_view text, bool cut);
-
-// What sets one reading converter apart from the others.
-struct ReadingListOptions {
-  int32_t updatePin = -1;
-  // Whether the names of the connected list are cleaned when the list is read.
-  bool cleanNames = false;
-  // Whether the List pin takes the feedback value in the feedback modes.
-  bool listTakesFeedback = false;
-  // As SkeletonOptions::passingModeBeforeOtherPins.
-  bool passingModeBeforeOtherPins = false;
-};
-
-class ReadingListConverter : public ConverterModule {
-public:
-  // The List pin of every reading converter is its right-hand pin.
-  static constexpr int32_t listPinIndex = rightPin;
-
-protected:
-  ReadingListConverter(std::span<const PinDeclaration> pins, ReadingListOptions options);
-
-  void pinConnected(int32_t pin) override;
-  void pinDisconnected(int32_t pin) override;
-
-  // The moments at which the list is read again: last at every open; on a change of the List pin
-  // while only the placeholder is known; and after every handled pin change while Update is on.
-  // "Update" is the base's own: a module's readParameter leaves it alone.
-  void opened() final;
-  void beforeConversion(int32_t changedPin) final;
-
-  // Reads the choices text of the List pin again; the placeholder when it gives no entry.
-  void rebuildList();
-  // After every rebuildList.
-  virtual void listRebuilt() {}
-  // The List pin was disconnected: by default the placeholder, no pin written.
-  virtual void dropList();
-  // The Update pin as a boolean; false when the host does not hold it (a patch older than the pin).
-  bool readUpdatePin();
-
-  ChoiceList choices = numberedPlaceholderList(ValueWidth::Bits16);
-  bool noList = true;
-  bool updateList = false;
-
-private:
-  [[gnu::noinline]] void readListAgain(int32_t changedPin);
-
-  int32_t updatePin_;
-  bool cleanNames_;
-};
 
 }  // namespace zol

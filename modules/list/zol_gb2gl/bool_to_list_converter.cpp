@@ -45,11 +45,11 @@ BoolToListConverter::BoolToListConverter()
                                             .listTakesFeedback = true,
                                             .passingModeBeforeOtherPins = true}) {}
 
-void BoolToListConverter::choicesSet() { boolChoices_.otherTrue = getInt(otherChoicesPin) == 1; }
+void BoolToListConverter::choicesSet(OpenRun) { boolChoices_.otherTrue = getInt(otherChoicesPin) == 1; }
 
 // "Other choices are " is read before the guard clears, by choicesSet. The list is read after these,
-// outside the guard: the host's reports of its writes run the pin-change step.
-void BoolToListConverter::readParameters() { readChosenValues(); }
+// outside the guard unless run late: the host's reports of its writes run the pin-change step.
+void BoolToListConverter::readParameters(OpenRun) { readChosenValues(); }
 
 void BoolToListConverter::readChosenValues() {
   boolChoices_.valueIfFalse = asSixteenBits(getInt(valueIfFalsePin));

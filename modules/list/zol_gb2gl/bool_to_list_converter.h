@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "choice_list.h"
-#include "list_mechanics.h"
+#include "reading_list_converter.h"
 
 namespace zol {
 
@@ -33,8 +33,8 @@ public:
   BoolToListConverter();
 
 private:
-  void choicesSet() override;
-  void readParameters() override;
+  void choicesSet(OpenRun run) override;
+  void readParameters(OpenRun run) override;
   void readParameter(int32_t pin) override;
   Conversion convert(Side changed) override;
   void listRebuilt() override;

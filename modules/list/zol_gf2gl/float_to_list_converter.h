@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "choice_list.h"
-#include "list_mechanics.h"
+#include "reading_list_converter.h"
 #include "rounding.h"
 
 namespace zol {

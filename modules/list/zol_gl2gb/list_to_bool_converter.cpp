@@ -43,16 +43,19 @@ ChoiceList readTruthChoices(std::string_view text, bool otherTrue) {
 
 ListToBoolConverter::ListToBoolConverter() : ConverterModule(pinTable, {.passingModeBeforeOtherPins = true}) {}
 
-// The parameters and the list are read while a new module's guard still holds, so the rebuild's
-// writes of "Value if" are not reported back.
-void ListToBoolConverter::choicesSet() {
+// The parameters and the list are read before the guard clears: in a new module's open, and late, the
+// rebuild's writes are not reported back. In a restored open the guard is not held, and a reporting
+// host runs the pin-change step for the refill of an empty "List Choices" and the rebuild's writes
+// before the passing mode is read: that step rebuilds the same list and converts nothing, since no
+// side has changed since the open.
+void ListToBoolConverter::choicesSet(OpenRun) {
   if (getText(listChoicesPin).empty()) setText(listChoicesPin, defaultTruthChoices);
   otherTrue = getInt(otherChoicesPin) == 1;
   rebuildList();
 }
 
 // Read already, by choicesSet.
-void ListToBoolConverter::readParameters() {}
+void ListToBoolConverter::readParameters(OpenRun) {}
 
 void ListToBoolConverter::rebuildList() {
   // The list makes a round trip through the host, which shows the text as its list control does.
@@ -115,12 +118,13 @@ void ListToBoolConverter::showNoList(int32_t pin) {
   setInt(pin, 0);
 }
 
-// Neither takes the guard: the host's reports of these writes run the pin-change step.
-void ListToBoolConverter::pinConnected(int32_t pin) {
+// Neither takes the guard: the host's reports of these writes run the pin-change step, except when run
+// late, under the guard of the pin change that runs them.
+void ListToBoolConverter::pinConnected(int32_t pin, WiringRun) {
   if (pin != leftPin) rebuildList();
 }
 
-void ListToBoolConverter::pinDisconnected(int32_t pin) {
+void ListToBoolConverter::pinDisconnected(int32_t pin, WiringRun) {
   if (pin == leftPin) return;
   showNoList(valueIfFalsePin);
   showNoList(valueIfTruePin);

@@ -24,10 +24,10 @@ public:
   ListToBoolConverter();
 
 private:
-  void pinConnected(int32_t pin) override;
-  void pinDisconnected(int32_t pin) override;
-  void choicesSet() override;
-  void readParameters() override;
+  void pinConnected(int32_t pin, WiringRun run) override;
+  void pinDisconnected(int32_t pin, WiringRun run) override;
+  void choicesSet(OpenRun run) override;
+  void readParameters(OpenRun run) override;
   void readParameter(int32_t pin) override;
   Conversion convert(Side changed) override;
 

@@ -47,9 +47,10 @@ std::string ListToListConverter::defaultText(int32_t pin) {
   return pin == listChoicesPin ? sourceText() : ConverterModule::defaultText(pin);
 }
 
-// These writes may come back as pin changes, which then show the new "List Choices" on the left
-// list at once.
-void ListToListConverter::guardCleared() {
+// Unless run late, these writes may come back as pin changes, which show the new "List Choices" on the
+// left list at once; the left list is shown here all the same, for a host that reports nothing and for
+// a late run, whose reports the guard drops.
+void ListToListConverter::guardCleared(OpenRun) {
   followSource = false;
   if (getText(listChoicesPin).empty()) {
     const std::string source = sourceText();
@@ -62,7 +63,7 @@ void ListToListConverter::guardCleared() {
   readBothLists();
 }
 
-void ListToListConverter::readParameters() {
+void ListToListConverter::readParameters(OpenRun) {
   checkValid = getBool(checkValidPin);
   // A patch from before the Update pin existed: the host does not hold it.
   int32_t update = 0;
@@ -105,7 +106,7 @@ Conversion ListToListConverter::convert(Side changed) {
 
 // Only the source list's own wire rewrites the lists. Wiring a button to Update or a text to "List
 // Choices" must not throw away the user's edited list or move both choices to the first entry.
-void ListToListConverter::pinConnected(int32_t pin) {
+void ListToListConverter::pinConnected(int32_t pin, WiringRun) {
   if (pin != rightPin) return;
   const GuardScope scope = guardScope();
   setText(listChoicesPin, sourceText());
@@ -116,7 +117,7 @@ void ListToListConverter::pinConnected(int32_t pin) {
   setInt(leftPin, first);
 }
 
-void ListToListConverter::pinDisconnected(int32_t pin) {
+void ListToListConverter::pinDisconnected(int32_t pin, WiringRun) {
   if (pin != rightPin) return;
   const GuardScope scope = guardScope();
   setListChoices(leftPin, mixedCaseNoListName);

@@ -27,11 +27,11 @@ public:
   ListToListConverter();
 
 private:
-  void pinConnected(int32_t pin) override;
-  void pinDisconnected(int32_t pin) override;
+  void pinConnected(int32_t pin, WiringRun run) override;
+  void pinDisconnected(int32_t pin, WiringRun run) override;
   std::string defaultText(int32_t pin) override;
-  void guardCleared() override;
-  void readParameters() override;
+  void guardCleared(OpenRun run) override;
+  void readParameters(OpenRun run) override;
   void readParameter(int32_t pin) override;
   void beforeConversion(int32_t changedPin) override;
   Conversion convert(Side changed) override;

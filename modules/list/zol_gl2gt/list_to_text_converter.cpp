@@ -98,15 +98,16 @@ int32_t textToPosition(std::string_view text, const ListToTextRules& rules) {
 
 ListToTextConverter::ListToTextConverter() : ConverterModule(listToTextPins, {.pinWithoutFeedback = listPinIndex}) {}
 
-void ListToTextConverter::opened() {
-  // The guard is already clear: the host may report this write back, which rebuilds the list.
+void ListToTextConverter::opened(OpenRun) {
+  // Unless run late, under the guard, the host may report this write back, which rebuilds the list; the
+  // rebuild below does it in any case.
   if (getText(listChoicesPin).empty()) setText(listChoicesPin, defaultListToTextChoices);
   setListChoices(listPinIndex, getText(listChoicesPin));
   rebuildList();
 }
 
 // "List Choices" is read after the other parameters, by opened.
-void ListToTextConverter::readParameters() {
+void ListToTextConverter::readParameters(OpenRun) {
   for (int32_t pin = chooseByPin; pin < listChoicesPin; ++pin) readParameter(pin);
 }
 
@@ -142,11 +143,11 @@ Conversion ListToTextConverter::convert(Side changed) {
 }
 
 // Another module may have taken the place of the one on the Text pin: show the list again.
-void ListToTextConverter::pinConnected(int32_t pin) {
+void ListToTextConverter::pinConnected(int32_t pin, WiringRun) {
   if (pin != listPinIndex) rebuildList();
 }
 
 // The list comes from the module's own "List Choices", which no disconnection changes, so it is kept.
-void ListToTextConverter::pinDisconnected(int32_t) {}
+void ListToTextConverter::pinDisconnected(int32_t, WiringRun) {}
 
 }  // namespace zol

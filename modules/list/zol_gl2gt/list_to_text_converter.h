@@ -46,10 +46,10 @@ public:
   ListToTextConverter();
 
 protected:
-  void pinConnected(int32_t pin) override;
-  void pinDisconnected(int32_t pin) override;
-  void readParameters() override;
-  void opened() override;
+  void pinConnected(int32_t pin, WiringRun run) override;
+  void pinDisconnected(int32_t pin, WiringRun run) override;
+  void readParameters(OpenRun run) override;
+  void opened(OpenRun run) override;
   void readParameter(int32_t pin) override;
   Conversion convert(Side changed) override;
 

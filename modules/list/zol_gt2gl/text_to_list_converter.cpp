@@ -85,7 +85,7 @@ TextToListConverter::TextToListConverter()
 // reads a missing Update pin as FALSE. A pin set shorter still (no "Check For Valid Choice") is from no
 // version that had the pins before it: a pin added there would land in the place of another, so
 // "Retrieve List Text" is then only read as FALSE.
-void TextToListConverter::readParameters() {
+void TextToListConverter::readParameters(OpenRun) {
   for (int32_t pin = chooseByPin; pin < retrieveListTextPin; ++pin) readParameter(pin);
   int32_t retrieve = 0;
   if (!pin(retrieveListTextPin).tryGetInt(retrieve)) {

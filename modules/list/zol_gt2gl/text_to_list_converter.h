@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "choice_list.h"
-#include "list_mechanics.h"
+#include "reading_list_converter.h"
 
 namespace zol {
 
@@ -45,7 +45,7 @@ public:
   TextToListConverter();
 
 protected:
-  void readParameters() override;
+  void readParameters(OpenRun run) override;
   void readParameter(int32_t pin) override;
   Conversion convert(Side changed) override;
 

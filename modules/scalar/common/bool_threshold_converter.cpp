@@ -60,7 +60,7 @@ std::optional<bool> compareWithThreshold(double x, double threshold, int32_t com
 BoolThresholdConverter::BoolThresholdConverter(NumberType numberType, Side boolSide)
     : ConverterModule(pinsOf(numberType, boolSide)), numberType_(numberType), boolSide_(boolSide) {}
 
-void BoolThresholdConverter::opening() { lastComparison_ = false; }
+void BoolThresholdConverter::opening(OpenRun) { lastComparison_ = false; }
 
 double BoolThresholdConverter::readNumber(int32_t pin) {
   return numberType_ == NumberType::Int ? static_cast<double>(getInt(pin)) : static_cast<double>(getFloat(pin));

@@ -32,7 +32,7 @@ protected:
   BoolThresholdConverter(NumberType numberType, Side boolSide);
 
   // Every open forgets the kept comparison outcome.
-  void opening() override;
+  void opening(OpenRun run) override;
 
   void readParameter(int32_t pin) override;
   Conversion convert(Side changed) override;

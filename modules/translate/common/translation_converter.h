@@ -21,7 +21,7 @@ protected:
   TranslationConverter();
 
   // At open the direction, then the table from both fields, each field read once.
-  void readParameters() override;
+  void readParameters(OpenRun run) override;
   void readParameter(int32_t pin) override;
   Conversion convert(Side changed) override;
 

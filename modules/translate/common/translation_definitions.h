@@ -169,7 +169,7 @@ InterpretDirection TranslationConverter<Value>::readDirection() {
 }
 
 template <class Value>
-void TranslationConverter<Value>::readParameters() {
+void TranslationConverter<Value>::readParameters(OpenRun) {
   direction = readDirection();
   buildTable();
 }
