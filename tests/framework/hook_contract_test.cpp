@@ -42,7 +42,7 @@ struct Written {
   std::vector<int32_t> right;
 };
 
-Written written(host::Module& module) {
+Written written(host::GuiModule& module) {
   Written result;
   for (const host::PinWrite& write : module.takeWrites()) {
     if (write.pin == journalPin && write.kind == host::PinWrite::Kind::Text) {
@@ -55,7 +55,7 @@ Written written(host::Module& module) {
 }
 
 // The journal that a change of the left pin writes: what ran since the last one, and that change.
-std::string journalAtLeftChange(host::Module& module, int32_t value = 5) {
+std::string journalAtLeftChange(host::GuiModule& module, int32_t value = 5) {
   module.takeWrites();
   module.setInt(leftPin, value);
   return written(module).journal;
@@ -75,7 +75,7 @@ TEST(HookContract, OpensRunTheHooksInOrderUnderTheGuardTheyPromise) {
   for (const Case& test : cases) {
     for (const host::ReportMode mode : {host::ReportMode::Always, host::ReportMode::Never}) {
       host::Host host(mode);
-      host::Module& module = test.restored ? host.restore(journalLibrary(), savedPins()) : host.add(journalLibrary());
+      host::GuiModule& module = test.restored ? host.restore(journalLibrary(), savedPins()) : host.add(journalLibrary());
       EXPECT_EQ(journalAtLeftChange(module), test.journal) << (test.restored ? "restored" : "new");
       EXPECT_EQ(module.intValue(rightPin), 1005);
     }
@@ -83,23 +83,10 @@ TEST(HookContract, OpensRunTheHooksInOrderUnderTheGuardTheyPromise) {
 }
 
 #if !defined(_WIN32)
-// The watch that sees a library's allocations. An emulated module allocates from a heap of its own,
-// which the process's replaced operator new does not see.
-class LibraryAllocationWatch {
-public:
-  explicit LibraryAllocationWatch(const host::Library& library) {
-    if (host::ModuleHeap* heap = library.heap()) heapWatch_.emplace(*heap);
-  }
-  semval::AllocationWatch& watch() { return heapWatch_ ? *heapWatch_ : semval::replacedAllocationWatch(); }
-
-private:
-  std::optional<semval::ModuleHeapWatch> heapWatch_;
-};
-
 // Runs action with the failAt-th allocation of the journal module's objects failing (none for 0).
 semval::AllocationTally failingAllocation(uint64_t failAt, const std::function<void()>& action) {
-  LibraryAllocationWatch libraryWatch(journalLibrary());
-  semval::AllocationWatch& watch = libraryWatch.watch();
+  semval::LibraryAllocationWatch libraryWatch(journalLibrary(), &semval::replacedAllocationWatch());
+  semval::AllocationWatch& watch = *libraryWatch.watch();
   watch.begin(failAt);
   action();
   return watch.end();
@@ -110,7 +97,7 @@ semval::AllocationTally failingAllocation(uint64_t failAt, const std::function<v
 TEST(HookContract, ANewModuleWhoseOpeningStopsStillDeclaresItsPinsAndConverts) {
   const std::vector<host::SavedPin> whole = savedPins();
   host::Host host;
-  host::Module& module = host.create(journalLibrary());
+  host::GuiModule& module = host.create(journalLibrary());
   ASSERT_TRUE(failingAllocation(1, [&module] { module.open(false); }).failed) << "opening makes the first allocation";
   ASSERT_EQ(module.pinCount(), static_cast<int32_t>(whole.size()));
   const std::vector<host::SavedPin> pins = module.savePins();
@@ -159,7 +146,7 @@ TEST(HookContract, HooksThatAnOpenSkippedRunBeforeTheNextChange) {
     const std::string what =
         std::string(test.restored ? "restored" : "new") + ", hook " + std::to_string(test.failing) + " failing";
     host::Host host;
-    host::Module* module = nullptr;
+    host::GuiModule* module = nullptr;
     ASSERT_TRUE(failingAllocation(making + test.failing,
                                   [&] {
                                     module = test.restored ? &host.restore(journalLibrary(), saved)
@@ -185,7 +172,7 @@ struct Event {
   int32_t value = 0;
 };
 
-void play(host::Module& module, const Event& event) {
+void play(host::GuiModule& module, const Event& event) {
   switch (event.kind) {
     case Event::Kind::Value: module.setInt(event.pin, event.value); break;
     case Event::Kind::Text: module.setText(event.pin, "typed"); break;
@@ -251,7 +238,7 @@ TEST(HookContract, PinChangesAndWiringThatStopAreFinishedAtTheNextChange) {
   };
   for (const Case& test : cases) {
     host::Host host;
-    host::Module& module = host.add(journalLibrary());
+    host::GuiModule& module = host.add(journalLibrary());
     module.setInt(leftPin, 5);
     ASSERT_TRUE(failingAllocation(test.failAt, [&] { play(module, test.failing); }).failed) << test.what;
     for (const Event& event : test.between) play(module, event);

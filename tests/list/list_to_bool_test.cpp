@@ -312,14 +312,14 @@ TEST_F(ListToBool, RestoredOpenRefillsAnEmptyListChoices) {
 // the passing mode: the pin-change step it runs then must convert nothing, and the module must then
 // convert by the mode the patch saved.
 TEST_F(ListToBool, ARefillReportedBeforeThePassingModeIsReadConvertsNothing) {
-  host::Module& first = add("", 5);  // L<->R w/FB
+  host::GuiModule& first = add("", 5);  // L<->R w/FB
   first.setInt(5, 1);                // "Other choices are " TRUE
   auto saved = first.savePins();
   first.close();
   saved[6].text.clear();
   for (const host::ReportMode mode : list_testing::allReportModes) {
     host::Host reporting(mode);
-    host::Module& restored = reporting.restore(testing::library("zol_gl2gb"), saved);
+    host::GuiModule& restored = reporting.restore(testing::library("zol_gl2gb"), saved);
     for (const host::PinWrite& write : restored.takeWrites()) {
       EXPECT_TRUE((write.pin != 1 && write.pin != 2) || write.kind == host::PinWrite::Kind::Choices)
           << list_testing::describe(mode) << ": the open wrote " << describeWrite(write);

@@ -288,7 +288,7 @@ AfterTwoChanges restoreThenChange(const host::Library& library, const std::vecto
                                   host::ReportMode mode, host::RequestFaults* whileOpening) {
   host::Host host(mode);
   host.requestFaults = whileOpening;
-  host::Module& module = host.restore(library, saved);
+  host::GuiModule& module = host.restore(library, saved);
   host.requestFaults = nullptr;
   module.takeWrites();
   AfterTwoChanges after;
