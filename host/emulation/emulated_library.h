@@ -28,6 +28,9 @@ struct LoadOptions {
   uint64_t blockBudget = 400'000'000;
   // Whether what the module writes to stdout and stderr also goes to the host's stderr.
   bool echoOutput = true;
+  // The allocation of the host's memory for the module (its thread-local storage, the runtime's
+  // data) that fails, counted from 1; 0 fails none. For tests of a loader whose memory runs out.
+  uint64_t failingHostAllocation = 0;
 };
 
 class EmulatedLibrary {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "audio_plug_record.h"
@@ -185,11 +186,29 @@ std::unique_ptr<Library> loadNative(const std::string& path, std::string& error)
 }
 
 #if defined(ZOL_HOST_EMULATION)
-// A Windows module begins with the DOS header's "MZ"; on Linux only the emulator can run one.
-bool isWindowsModule(const std::string& path) {
+enum class ModuleKind { Windows, Elf, Neither };
+
+// What the first bytes of the file say it is: a Windows module begins with the DOS header's "MZ",
+// which only the emulator runs here, and a shared object with the ELF magic, which goes to dlopen.
+// Anything else is refused here rather than by dlopen, which would call any file an ELF gone wrong.
+ModuleKind moduleKind(const std::string& path, std::string& error) {
   std::ifstream file(path, std::ios::binary);
-  char start[2] = {};
-  return file.read(start, 2) && start[0] == 'M' && start[1] == 'Z';
+  char start[4] = {};
+  file.read(start, sizeof(start));
+  const auto got = file.gcount();
+  if (got >= 2 && start[0] == 'M' && start[1] == 'Z') return ModuleKind::Windows;
+  if (got == 4 && std::memcmp(start,
+                              "\x7F"
+                              "ELF",
+                              4) == 0)
+    return ModuleKind::Elf;
+  // dlopen says why a file cannot be opened or read (missing, a folder, no permission).
+  std::error_code ignored;
+  if (!file.is_open() || !std::filesystem::is_regular_file(path, ignored)) return ModuleKind::Elf;
+  error = "cannot load " + path + ": " +
+          (got == 0 ? std::string("the file is empty")
+                    : std::string("not a module: neither a 32-bit Windows module (PE32) nor an ELF shared object"));
+  return ModuleKind::Neither;
 }
 #endif
 
@@ -199,7 +218,11 @@ void setRequestHandler(RequestHandler handler) { requestHandler() = handler; }
 
 std::unique_ptr<Library> Library::load(const std::string& path, std::string& error) {
 #if defined(ZOL_HOST_EMULATION)
-  if (isWindowsModule(path)) return loadEmulatedLibrary(path, error);
+  switch (moduleKind(path, error)) {
+    case ModuleKind::Windows: return loadEmulatedLibrary(path, error);
+    case ModuleKind::Neither: return nullptr;
+    case ModuleKind::Elf: break;
+  }
 #endif
   return loadNative(path, error);
 }
