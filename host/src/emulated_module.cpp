@@ -213,7 +213,7 @@ std::unique_ptr<Library> loadEmulatedLibrary(const std::string& path, std::strin
     const auto getModuleProperties = module->exportAddress("getModuleProperties");
     const auto makeModule = module->exportAddress("makeModule");
     if (!getModuleProperties || !makeModule) {
-      error = path + " is not a module: it does not export getModuleProperties and makeModule";
+      error = "cannot load " + path + ": not a module: it does not export getModuleProperties and makeModule";
       return nullptr;
     }
     return std::make_unique<EmulatedModule>(path, std::move(module), *getModuleProperties, *makeModule);

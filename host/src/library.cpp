@@ -179,7 +179,7 @@ std::unique_ptr<Library> loadNative(const std::string& path, std::string& error)
   const auto makeModule = reinterpret_cast<MakeModuleFunction>(findSymbol(handle, "makeModule"));
   if (getModuleProperties == nullptr || makeModule == nullptr) {
     closeLibrary(handle);
-    error = path + " is not a module: it does not export getModuleProperties and makeModule";
+    error = "cannot load " + path + ": not a module: it does not export getModuleProperties and makeModule";
     return nullptr;
   }
   return std::make_unique<NativeLibrary>(path, handle, getModuleProperties, makeModule);
