@@ -26,9 +26,22 @@ bool overlaps(uint64_t start, uint64_t size, uint64_t otherStart, uint64_t other
 }  // namespace
 
 std::unique_ptr<EmulatedLibrary> EmulatedLibrary::load(const std::string& path, const LoadOptions& options) {
+  return loadImage(
+      path, [&] { return PeImage::read(path); }, options);
+}
+
+std::unique_ptr<EmulatedLibrary> EmulatedLibrary::load(std::span<const uint8_t> file, const std::string& name,
+                                                       const LoadOptions& options) {
+  return loadImage(
+      name, [&] { return PeImage::parse(file, name); }, options);
+}
+
+std::unique_ptr<EmulatedLibrary> EmulatedLibrary::loadImage(const std::string& path,
+                                                            const std::function<PeImage()>& readImage,
+                                                            const LoadOptions& options) {
   const std::string name = path.substr(path.find_last_of('/') + 1);
   try {
-    PeImage image = PeImage::read(path);
+    PeImage image = readImage();
     std::unique_ptr<EmulatedLibrary> library(new EmulatedLibrary(path, std::move(image), options));
     library->place(options);
     library->mapImage();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -44,6 +45,9 @@ public:
   // Throws LoadError that names the file: missing, not a 32-bit x86 DLL, damaged, an import that the
   // runtime does not provide (named with its DLL), or a fault or refusal in its start-up.
   static std::unique_ptr<EmulatedLibrary> load(const std::string& path, const LoadOptions& options = {});
+  // The same from the bytes of a file already in memory; name stands for the file in messages.
+  static std::unique_ptr<EmulatedLibrary> load(std::span<const uint8_t> file, const std::string& name,
+                                               const LoadOptions& options = {});
   // Runs the detach if unload() did not; a fault in it is written to stderr.
   ~EmulatedLibrary();
   EmulatedLibrary(const EmulatedLibrary&) = delete;
@@ -79,6 +83,8 @@ public:
 
 private:
   EmulatedLibrary(std::string path, PeImage image, const LoadOptions& options);
+  static std::unique_ptr<EmulatedLibrary> loadImage(const std::string& path, const std::function<PeImage()>& readImage,
+                                                    const LoadOptions& options);
   void place(const LoadOptions& options);
   void mapImage();
   void bindImports();

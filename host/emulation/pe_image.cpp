@@ -150,6 +150,7 @@ private:
       if (fileSize() < 2) needInFile(0, 2, "the DOS header");
       refuse("not a Windows module (no MZ header)");
     }
+    needInFile(0, dosHeaderSize, "the DOS header");
     const uint64_t peOffset = fileWord<uint32_t>(0x3C, "the DOS header");
     needInFile(peOffset, peHeaderSize, "the PE header");
     if (fileWord<uint32_t>(peOffset, "the PE header") != 0x00004550) refuse("not a Windows module (no PE header)");
