@@ -416,7 +416,8 @@ bool isConversion(char conversion) {
 // printf's conversions with the arguments read from the guest's va_list. nullopt when the text would
 // be longer than longestFormattedText. %n, which writes to memory, is refused.
 std::optional<std::string> formatGuest(Machine& machine, uint32_t formatAddress, uint32_t argumentList) {
-  const std::string format = machine.readText(formatAddress);
+  const std::string format = readTextUpTo(machine, formatAddress, longestFormattedText + 1);
+  if (format.size() > longestFormattedText) return std::nullopt;
   GuestArguments arguments(machine, argumentList);
   std::string out;
   try {

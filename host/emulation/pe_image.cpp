@@ -85,18 +85,18 @@ private:
 
   // A structure of the file at [offset, offset + size). One that begins past the end of the file is
   // a damaged offset; one that begins within it or right at its end but does not fit is a cut file.
-  void needInFile(uint64_t offset, uint64_t size, const std::string& what) const {
+  void needInFile(uint64_t offset, uint64_t size, std::string_view what) const {
     if (offset > fileSize()) {
-      damaged(what + " at offset " + shortHex(offset) + " lies beyond the end of the file (" +
+      damaged(std::string(what) + " at offset " + shortHex(offset) + " lies beyond the end of the file (" +
               std::to_string(fileSize()) + " bytes)");
     }
     if (size > fileSize() - offset) {
-      refuse("the file is truncated (" + std::to_string(fileSize()) + " bytes): it ends inside " + what);
+      refuse("the file is truncated (" + std::to_string(fileSize()) + " bytes): it ends inside " + std::string(what));
     }
   }
 
   template <typename Word>
-  Word fileWord(uint64_t offset, const std::string& what) const {
+  Word fileWord(uint64_t offset, std::string_view what) const {
     needInFile(offset, sizeof(Word), what);
     Word value;
     std::memcpy(&value, file_.data() + offset, sizeof(Word));
@@ -109,25 +109,29 @@ private:
   }
 
   template <typename Word>
-  Word imageWord(uint64_t address, const std::string& what) const {
+  Word imageWord(uint64_t address, std::string_view what) const {
     if (!inImage(address, sizeof(Word))) {
-      damaged(what + " at " + shortHex(address) + " lies outside the image (" + shortHex(imageSize()) + " bytes)");
+      damaged(std::string(what) + " at " + shortHex(address) + " lies outside the image (" + shortHex(imageSize()) +
+              " bytes)");
     }
     Word value;
     std::memcpy(&value, image_.image_.data() + address, sizeof(Word));
     return value;
   }
 
-  std::string imageText(uint64_t address, const std::string& what) const {
+  std::string imageText(uint64_t address, std::string_view what) const {
     if (address >= imageSize()) {
-      damaged(what + " at " + shortHex(address) + " lies outside the image (" + shortHex(imageSize()) + " bytes)");
+      damaged(std::string(what) + " at " + shortHex(address) + " lies outside the image (" + shortHex(imageSize()) +
+              " bytes)");
     }
     const auto* begin = reinterpret_cast<const char*>(image_.image_.data()) + address;
     const uint64_t room = imageSize() - address;
     const uint64_t searched = std::min(room, longestName.value + 1);
     const auto* end = static_cast<const char*>(std::memchr(begin, 0, searched));
-    if (end == nullptr && searched > longestName.value) overLimit(longestName, what + " at " + shortHex(address));
-    if (end == nullptr) damaged(what + " at " + shortHex(address) + " runs past the end of the image");
+    if (end == nullptr && searched > longestName.value) {
+      overLimit(longestName, std::string(what) + " at " + shortHex(address));
+    }
+    if (end == nullptr) damaged(std::string(what) + " at " + shortHex(address) + " runs past the end of the image");
     return std::string(begin, end);
   }
 
@@ -256,15 +260,14 @@ private:
       const auto nameAddress = imageWord<uint32_t>(descriptor + 12, "an import descriptor");
       const auto slots = imageWord<uint32_t>(descriptor + 16, "an import descriptor");
       if (lookup == 0 && nameAddress == 0 && slots == 0) break;
-      if (++libraries > largestImportedDllCount.value) overLimit(largestImportedDllCount, "more import descriptors");
+      if (++libraries > largestImportedDllCount.value) overLimit(largestImportedDllCount, "");
       const std::string library = imageText(nameAddress, "an imported DLL's name");
       // Windows reads the names from the lookup table when there is one, else from the slots.
       const uint64_t entries = lookup != 0 ? lookup : slots;
       for (uint64_t index = 0;; ++index) {
         const auto entry = imageWord<uint32_t>(entries + 4 * index, "an import lookup entry");
         if (entry == 0) break;
-        if (image_.imports_.size() >= largestImportCount.value)
-          overLimit(largestImportCount, "more imported functions");
+        if (image_.imports_.size() >= largestImportCount.value) overLimit(largestImportCount, "");
         const uint64_t slot = uint64_t{slots} + 4 * index;
         imageWord<uint32_t>(slot, "an import address slot");
         PeImport import;

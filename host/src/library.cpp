@@ -192,19 +192,22 @@ enum class ModuleKind { Windows, Elf, Neither };
 // which only the emulator runs here, and a shared object with the ELF magic, which goes to dlopen.
 // Anything else is refused here rather than by dlopen, which would call any file an ELF gone wrong.
 ModuleKind moduleKind(const std::string& path, std::string& error) {
+  std::error_code ignored;
+  const auto status = std::filesystem::status(path, ignored);
+  if (!std::filesystem::is_regular_file(status)) {
+    // A device or a pipe could be read for ever; dlopen says why anything else cannot be opened.
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return ModuleKind::Elf;
+    error = "cannot load " + path + ": not a regular file";
+    return ModuleKind::Neither;
+  }
   std::ifstream file(path, std::ios::binary);
   char start[4] = {};
   file.read(start, sizeof(start));
   const auto got = file.gcount();
   if (got >= 2 && start[0] == 'M' && start[1] == 'Z') return ModuleKind::Windows;
-  if (got == 4 && std::memcmp(start,
-                              "\x7F"
-                              "ELF",
-                              4) == 0)
-    return ModuleKind::Elf;
-  // dlopen says why a file cannot be opened or read (missing, a folder, no permission).
-  std::error_code ignored;
-  if (!file.is_open() || !std::filesystem::is_regular_file(path, ignored)) return ModuleKind::Elf;
+  constexpr char elfMagic[4] = {0x7F, 'E', 'L', 'F'};
+  if (got == 4 && std::memcmp(start, elfMagic, 4) == 0) return ModuleKind::Elf;
+  if (!file.is_open()) return ModuleKind::Elf;  // dlopen says why it cannot be read (no permission)
   error = "cannot load " + path + ": " +
           (got == 0 ? std::string("the file is empty")
                     : std::string("not a module: neither a 32-bit Windows module (PE32) nor an ELF shared object"));

@@ -97,6 +97,12 @@ TEST(EmulatedLibraryLoad, FilesThatCannotRunAreRefusedInOneLineWithTheReasonAndT
   }
 }
 
+TEST(EmulatedLibraryLoad, ADeviceIsRefusedBeforeAnythingReadsIt) {
+  std::string error;
+  EXPECT_EQ(host::Library::load("/dev/zero", error), nullptr);
+  EXPECT_EQ(error, "cannot load /dev/zero: not a regular file");
+}
+
 TEST(EmulatedLibraryLoad, AGoodModuleIsEmulatedWithFourByteAddresses) {
   const std::string path = zol::testing::writeTemporaryFile("good.sem", withExports().build());
   std::string error;

@@ -330,12 +330,20 @@ TEST_P(RefusedFileTest, LoadingFailsWithOneLineThatNamesTheFileAndTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedFileTest, ::testing::ValuesIn(refusedFiles));
 
-TEST(PeImageTest, AMissingFileIsALoadErrorThatNamesThePath) {
-  try {
-    EmulatedLibrary::load("/nonexistent/zol_missing.sem");
-    FAIL() << "a missing file was loaded";
-  } catch (const LoadError& error) {
-    EXPECT_THAT(error.what(), HasSubstr("cannot load /nonexistent/zol_missing.sem: no such file"));
+TEST(PeImageTest, AFileThatCannotBeReadIsALoadErrorThatNamesThePath) {
+  const std::pair<const char*, const char*> unreadable[] = {
+      {"/nonexistent/zol_missing.sem", "cannot load /nonexistent/zol_missing.sem: no such file"},
+      // A device would be read for ever, or to the end of memory.
+      {"/dev/zero", "cannot load /dev/zero: not a regular file"},
+      {"/tmp", "cannot load /tmp: not a regular file"},
+  };
+  for (const auto& [path, expected] : unreadable) {
+    try {
+      EmulatedLibrary::load(path);
+      FAIL() << path << " was loaded";
+    } catch (const LoadError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(expected));
+    }
   }
 }
 
