@@ -336,9 +336,15 @@ std::string formatDirective(const Machine& machine, const FormatDirective& direc
   if (width.value_or(0) > longestFormattedText || (!isText && precision.value_or(0) > longestFormattedText)) {
     throw FormattedTextTooLong();
   }
-  std::string specification = "%" + flags;
-  if (width) specification += std::to_string(*width);
-  if (precision) specification += "." + std::to_string(*precision);
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the concatenation.
+  std::string flagsAndWidth = "%";
+  flagsAndWidth += flags;
+  if (width) flagsAndWidth += std::to_string(*width);
+  std::string specification = flagsAndWidth;
+  if (precision) {
+    specification += '.';
+    specification += std::to_string(*precision);
+  }
 
   switch (conversion) {
     case 'd':
@@ -369,11 +375,10 @@ std::string formatDirective(const Machine& machine, const FormatDirective& direc
         // As an %ls of the one character: a wide NUL writes nothing.
         const std::string character =
             value == 0 ? std::string() : wideToAnsi(std::u16string(1, static_cast<char16_t>(value)));
-        return hostFormatted("%" + flags + (width ? std::to_string(*width) : std::string()) + "s", character.c_str());
+        return hostFormatted(flagsAndWidth + 's', character.c_str());
       }
       // The byte itself, NUL included.
-      return hostFormatted("%" + flags + (width ? std::to_string(*width) : std::string()) + "c",
-                           static_cast<int>(static_cast<unsigned char>(value)));
+      return hostFormatted(flagsAndWidth + 'c', static_cast<int>(static_cast<unsigned char>(value)));
     }
     case 's':
     case 'S': {
