@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs every test: native, native under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
-# targets for a bounded time, the semval validator on every deliverable, the Windows build under
-# Wine, and the shipped 32-bit modules themselves under emulation (module tests, semval, module
-# reference). It also builds and tests the whole tree as a plain -O3 Release build and with clang, so
-# that a packager's build and another compiler stay free of warnings (every preset makes warnings
-# errors). Installs what is missing first (see scripts/setup.sh).
+# targets for a bounded time (the module loader's after the Windows build, whose modules seed them),
+# the semval validator on every deliverable, the Windows build under Wine, and the shipped 32-bit
+# modules themselves under emulation (module tests, semval, module reference). It also builds and
+# tests the whole tree as a plain -O3 Release build and with clang, so that a packager's build and
+# another compiler stay free of warnings (every preset makes warnings errors). Installs what is
+# missing first (see scripts/setup.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
@@ -57,6 +58,7 @@ fi
 step "fuzz build" configure_and_build fuzz
 # The module fuzzer runs on each of the 23 deliverables: 8 s each keeps it near 3.5 minutes.
 for runner in fuzz/run-*-fuzzers.sh; do
+  [[ $runner == */run-loader-fuzzers.sh ]] && continue  # after the Windows build, whose modules are its seeds
   seconds=${ZOL_FUZZ_SECONDS:-10}
   [[ $runner == */run-module-fuzzers.sh ]] && seconds=${ZOL_MODULE_FUZZ_SECONDS:-8}
   [[ -x $runner ]] && step "fuzzing: $(basename "$runner" .sh)" "$runner" build/fuzz "$seconds"
@@ -77,6 +79,8 @@ fi
 # What patch authors install: every shipped i686 module, stripped, at most 96 KiB.
 step "Windows deliverables sizes (i686, at most 96 KiB each)" ctest --preset win32 -R deliverable_sizes --no-tests=error
 step "Windows tests under Wine ($ZOL_WINDOWS_TEST_PRESET)" run_ctest "$ZOL_WINDOWS_TEST_PRESET"
+# The module loader on hostile bytes, seeded with modules of its own and the i686 deliverables just built.
+step "fuzzing: run-loader-fuzzers" fuzz/run-loader-fuzzers.sh build/fuzz "${ZOL_LOADER_FUZZ_SECONDS:-20}" build/win32/bin
 if [[ -x scripts/run-semval.sh ]]; then
   step "semval (Windows, under Wine)" scripts/run-semval.sh "build/$ZOL_WINDOWS_TEST_PRESET" --strictness 1 \
     --seed "$semval_seed"

@@ -1,11 +1,12 @@
 #include "guest_heap.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "emulation_error.h"
 #include "machine.h"
+#include "message_format.h"
 
 namespace zol::emulation {
 namespace {
@@ -14,12 +15,6 @@ namespace {
 constexpr uint32_t alignment = 8;
 constexpr uint32_t growth = 1u << 20;
 constexpr uint32_t smallestRemainder = 16;  // a smaller rest stays with the block it was cut from
-
-std::string hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08X", value);
-  return text;
-}
 
 }  // namespace
 
@@ -61,7 +56,12 @@ uint32_t GuestHeap::carve(uint32_t size) {
     if (top_ + reserved > mapped_) {
       const uint32_t needed = top_ + reserved - mapped_;
       const uint32_t more = std::min(limit_ - mapped_, std::max(growth, (needed + growth - 1) / growth * growth));
-      machine_.map(mapped_, more, ProtectionRead | ProtectionWrite);
+      // The host cannot give the memory: to the guest the heap is exhausted, as on Windows.
+      try {
+        machine_.map(mapped_, more, ProtectionRead | ProtectionWrite);
+      } catch (const EmulationError&) {
+        return 0;
+      }
       mapped_ += more;
     }
     address = top_;
@@ -72,16 +72,25 @@ uint32_t GuestHeap::carve(uint32_t size) {
   return address;
 }
 
+uint32_t GuestHeap::carveOrNull(uint32_t size) {
+  // Out of host memory for the books: the guest sees what it would see of an exhausted heap.
+  try {
+    return carve(size);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
 uint32_t GuestHeap::allocate(uint32_t size) {
   if (!countRequest()) return 0;
-  return carve(size);
+  return carveOrNull(size);
 }
 
 uint32_t GuestHeap::allocateZeroed(uint32_t count, uint32_t size) {
   if (!countRequest()) return 0;
   const uint64_t total = uint64_t{count} * size;
   if (total > limit_) return 0;
-  const uint32_t address = carve(static_cast<uint32_t>(total));
+  const uint32_t address = carveOrNull(static_cast<uint32_t>(total));
   if (address != 0 && total > 0) std::memset(machine_.writable(address, static_cast<uint32_t>(total)), 0, total);
   return address;
 }
@@ -102,7 +111,7 @@ uint32_t GuestHeap::reallocate(uint32_t address, uint32_t size) {
     return address;
   }
   const uint32_t oldSize = block.size;
-  const uint32_t moved = carve(size);
+  const uint32_t moved = carveOrNull(size);
   if (moved == 0) return 0;  // the old block stays as it was
   std::memmove(machine_.writable(moved, oldSize), machine_.readable(address, oldSize), oldSize);
   release(address);

@@ -22,8 +22,9 @@ public:
   GuestHeap(const GuestHeap&) = delete;
   GuestHeap& operator=(const GuestHeap&) = delete;
 
-  // As the C runtime's functions: 0 when the heap is exhausted or this allocation was chosen to
-  // fail. release and reallocate throw GuestProblem for an address that is no live block.
+  // As the C runtime's functions: 0 when the heap is exhausted, the host cannot map more of it, or
+  // this allocation was chosen to fail; never an exception for want of memory. release and reallocate throw
+  // GuestProblem for an address that is no live block.
   uint32_t allocate(uint32_t size);
   uint32_t allocateZeroed(uint32_t count, uint32_t size);
   uint32_t reallocate(uint32_t address, uint32_t size);
@@ -46,7 +47,9 @@ private:
 
   // A new request: false when it is the one chosen to fail.
   bool countRequest();
+  // A block of the heap, or 0 when it is exhausted or the host cannot give it the memory.
   uint32_t carve(uint32_t size);
+  uint32_t carveOrNull(uint32_t size);
   void addFree(uint32_t address, uint32_t size);
   void removeFree(uint32_t address, uint32_t size);
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "emulation_error.h"
 #include "guest_heap.h"
 #include "pe_image.h"
 
@@ -106,6 +107,7 @@ uint32_t GuestRuntime::errnoAddress() {
 uint32_t GuestRuntime::streams() {
   if (streams_ == 0) {
     streams_ = hostMemory.allocateZeroed(streamCount, streamSize);
+    if (streams_ == 0) throw GuestProblem("the host's memory for the module has no room for the C runtime's streams");
     for (uint32_t i = 0; i < streamCount; ++i) {
       const uint32_t stream = streams_ + i * streamSize;
       machine.writeWord(stream + 12, i == 0 ? 1u : 2u);  // _flag: read for stdin, write for the others

@@ -58,7 +58,8 @@ public:
   uint32_t moduleHandle(std::string_view name) const;
   // GetProcAddress: a name, or an ordinal when nameOrOrdinal is below 0x10000.
   uint32_t procedureAddress(uint32_t module, uint32_t nameOrOrdinal);
-  // The address of errno and of the stream array _iob.
+  // The address of errno (0 when the host memory cannot hold it) and of the stream array _iob
+  // (GuestProblem when it cannot).
   uint32_t errnoAddress();
   uint32_t streams();
   // Writes to stream (an element of _iob): false when it is no output stream.

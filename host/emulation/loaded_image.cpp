@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "emulation_error.h"
+#include "load_limits.h"
+#include "message_format.h"
 
 namespace zol::emulation {
 namespace {
@@ -16,12 +19,6 @@ constexpr uint32_t imageArea = 0x60000000;
 constexpr uint32_t imageAreaEnd = 0x7FF00000;
 constexpr uint32_t lowImageArea = 0x10000000;
 
-std::string hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08X", value);
-  return text;
-}
-
 bool overlaps(uint64_t start, uint64_t size, uint64_t otherStart, uint64_t otherEnd) {
   return start < otherEnd && otherStart < start + size;
 }
@@ -29,19 +26,42 @@ bool overlaps(uint64_t start, uint64_t size, uint64_t otherStart, uint64_t other
 }  // namespace
 
 std::unique_ptr<LoadedImage> LoadedImage::load(const std::string& path, const LoadOptions& options) {
-  PeImage image = PeImage::read(path);
-  std::unique_ptr<LoadedImage> library(new LoadedImage(path, std::move(image), options));
-  library->place(options);
-  library->mapImage();
-  library->bindImports();
-  library->setUpThreadStorage();
+  return loadImage(
+      path, [&] { return PeImage::read(path); }, options);
+}
+
+std::unique_ptr<LoadedImage> LoadedImage::load(std::span<const uint8_t> file, const std::string& name,
+                                               const LoadOptions& options) {
+  return loadImage(
+      name, [&] { return PeImage::parse(file, name); }, options);
+}
+
+std::unique_ptr<LoadedImage> LoadedImage::loadImage(const std::string& path, const std::function<PeImage()>& readImage,
+                                                    const LoadOptions& options) {
+  const std::string name = path.substr(path.find_last_of('/') + 1);
   try {
-    library->notify(processAttach, "attach");
+    PeImage image = readImage();
+    std::unique_ptr<LoadedImage> library(new LoadedImage(path, std::move(image), options));
+    library->place(options);
+    library->mapImage();
+    library->bindImports();
+    library->setUpThreadStorage();
+    try {
+      library->notify(processAttach, "attach");
+    } catch (const GuestFault& fault) {
+      library->attached_ = false;
+      throw LoadError(fault.what());
+    }
+    return library;
+  } catch (const LoadError&) {
+    throw;
   } catch (const GuestFault& fault) {
-    library->attached_ = false;
-    throw LoadError(fault.what());
+    throw LoadError(fault.what());  // names the module and the call already
+  } catch (const EmulationError& error) {
+    throw LoadError(name + ": " + error.what());
+  } catch (const std::bad_alloc&) {
+    throw LoadError(name + ": the host ran out of memory loading it");
   }
-  return library;
 }
 
 LoadedImage::LoadedImage(std::string path, PeImage image, const LoadOptions& options)
@@ -52,6 +72,7 @@ LoadedImage::LoadedImage(std::string path, PeImage image, const LoadOptions& opt
       heap_(machine_, heapBase, heapLimit),
       runtime_(machine_, heap_, hostMemory_) {
   machine_.setBlockBudget(options.blockBudget);
+  hostMemory_.failAllocation(options.failingHostAllocation);
   runtime_.setOutputEcho(options.echoOutput);
 }
 
@@ -97,6 +118,7 @@ void LoadedImage::mapImage() {
   const uint32_t size = image_.size();
   machine_.map(base_, size, ProtectionRead);
   std::memcpy(machine_.loaderAccess(base_, size), image_.image().data(), size);
+  image_.releaseBytes();  // the machine holds the image now
   // The loader writes relocations and import slots before the sections get their protections.
   const uint32_t delta = base_ - image_.preferredBase();
   if (delta != 0) {
@@ -113,26 +135,33 @@ void LoadedImage::mapImage() {
 void LoadedImage::bindImports() {
   runtime_.setModule(name(), base_, image_);
   std::string missing;
+  size_t missingCount = 0;
   for (const PeImport& import : image_.imports()) {
     std::optional<uint32_t> address;
     if (!import.function.empty()) address = runtime_.resolve(import.library, import.function);
     if (!address) {
+      // A few by name are enough to tell what the module wants; a hostile file may miss millions.
+      if (++missingCount > missingImportsListed) continue;
       // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the concatenation.
       if (!missing.empty()) missing += ", ";
-      missing += import.library;
+      missing += printable(import.library);
       missing += '!';
       if (import.function.empty()) {
         missing += '#';
         missing += std::to_string(import.ordinal);
       } else {
-        missing += import.function;
+        missing += printable(import.function);
       }
       continue;
     }
     std::memcpy(machine_.loaderAccess(base_ + import.addressSlot, 4), &*address, 4);
   }
+  if (missingCount > missingImportsListed) {
+    missing += " and " + std::to_string(missingCount - missingImportsListed) + " more";
+  }
   if (!missing.empty()) throw LoadError(name() + ": imports what the emulator does not provide: " + missing);
   for (const PeSection& section : image_.sections()) {
+    if (section.mappedSize == 0) continue;
     machine_.protect(base_ + section.virtualAddress, section.mappedSize, section.protection);
   }
 }
@@ -145,35 +174,59 @@ void LoadedImage::setUpThreadStorage() {
     std::memcpy(&value, machine_.loaderAccess(directory + offset, 4), 4);
     return value;
   };
+  // The directory holds absolute addresses, moved by the relocations: each must lie in the image,
+  // or the loader would read, and write the index to, memory of the host's (its trap page, its heaps).
+  auto inImage = [&](uint32_t address, uint64_t size) {
+    return address >= base_ && uint64_t{address - base_} + size <= image_.size();
+  };
+  auto damaged = [&](const std::string& what) {
+    throw LoadError(name() + ": the file is damaged: its thread-local storage " + what);
+  };
   const uint32_t templateStart = word(0);
   const uint32_t templateEnd = word(4);
   const uint32_t indexAddress = word(8);
   const uint32_t callbacks = word(12);
   const uint32_t zeroFill = word(16);
-  if (templateEnd < templateStart || templateEnd - templateStart > image_.size() || zeroFill > image_.size()) {
-    throw LoadError(name() + ": the file is damaged: its thread-local storage template is out of bounds");
+  if (templateEnd < templateStart) damaged("template ends at " + hex(templateEnd) + ", before it starts");
+  const uint32_t templateSize = templateEnd - templateStart;
+  if (templateSize > 0 && !inImage(templateStart, templateSize)) {
+    damaged("template (at " + hex(templateStart) + ", " + std::to_string(templateSize) +
+            " bytes) lies outside the image");
   }
-  try {
-    // The one thread's block of this module's thread-local variables, and the array at FS:0x2C
-    // that finds it by the module's TLS index, 0.
-    const uint32_t templateSize = templateEnd - templateStart;
-    const uint32_t block = hostMemory_.allocateZeroed(1, templateSize + zeroFill);
-    if (templateSize > 0) {
-      std::memcpy(machine_.loaderAccess(block, templateSize), machine_.loaderAccess(templateStart, templateSize),
-                  templateSize);
+  const uint64_t blockSize = uint64_t{templateSize} + zeroFill;
+  if (blockSize > largestThreadStorageBlock.value) {
+    throw LoadError(name() + ": " +
+                    limitExceeded(largestThreadStorageBlock,
+                                  "its thread-local storage block has " + std::to_string(blockSize) + " bytes"));
+  }
+  if (indexAddress != 0 && !inImage(indexAddress, 4))
+    damaged("index at " + hex(indexAddress) + " lies outside the image");
+  if (callbacks != 0 && !inImage(callbacks, 4)) damaged("callbacks at " + hex(callbacks) + " lie outside the image");
+
+  // The one thread's block of this module's thread-local variables, and the array at FS:0x2C
+  // that finds it by the module's TLS index, 0.
+  const uint32_t block = hostMemory_.allocateZeroed(1, static_cast<uint32_t>(blockSize));
+  const uint32_t array = block != 0 ? hostMemory_.allocateZeroed(1, 4) : 0;
+  if (array == 0) {
+    throw LoadError(name() + ": its thread-local storage block of " + std::to_string(blockSize) +
+                    " bytes cannot be allocated: the host's memory for the module is exhausted");
+  }
+  if (templateSize > 0) {
+    std::memcpy(machine_.loaderAccess(block, templateSize), machine_.loaderAccess(templateStart, templateSize),
+                templateSize);
+  }
+  machine_.writeWord(array, block);
+  machine_.setThreadLocalStorageArray(array);
+  if (indexAddress != 0) std::memset(machine_.loaderAccess(indexAddress, 4), 0, 4);
+  for (uint32_t entry = callbacks; entry != 0; entry += 4) {
+    if (!inImage(entry, 4)) damaged("callbacks at " + hex(callbacks) + " run past the end of the image");
+    uint32_t callback;
+    std::memcpy(&callback, machine_.loaderAccess(entry, 4), 4);
+    if (callback == 0) break;
+    if (tlsCallbacks_.size() >= largestThreadStorageCallbackCount.value) {
+      throw LoadError(name() + ": " + limitExceeded(largestThreadStorageCallbackCount));
     }
-    const uint32_t array = hostMemory_.allocateZeroed(1, 4);
-    machine_.writeWord(array, block);
-    machine_.setThreadLocalStorageArray(array);
-    if (indexAddress != 0) std::memset(machine_.loaderAccess(indexAddress, 4), 0, 4);
-    for (uint32_t entry = callbacks; entry != 0; entry += 4) {
-      uint32_t callback;
-      std::memcpy(&callback, machine_.loaderAccess(entry, 4), 4);
-      if (callback == 0) break;
-      tlsCallbacks_.push_back(callback);
-    }
-  } catch (const GuestProblem& problem) {
-    throw LoadError(name() + ": the file is damaged: its thread-local storage directory points at " + problem.what());
+    tlsCallbacks_.push_back(callback);
   }
 }
 

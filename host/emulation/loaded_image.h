@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -28,6 +29,9 @@ struct LoadOptions {
   uint64_t blockBudget = 400'000'000;
   // Whether what the module writes to stdout and stderr also goes to the host's stderr.
   bool echoOutput = true;
+  // The allocation of the host's memory for the module (its thread-local storage, the runtime's
+  // data) that fails, counted from 1; 0 fails none. For tests of a loader whose memory runs out.
+  uint64_t failingHostAllocation = 0;
 };
 
 class LoadedImage {
@@ -41,6 +45,9 @@ public:
   // Throws LoadError that names the file: missing, not a 32-bit x86 DLL, damaged, an import that the
   // runtime does not provide (named with its DLL), or a fault or refusal in its start-up.
   static std::unique_ptr<LoadedImage> load(const std::string& path, const LoadOptions& options = {});
+  // The same from the bytes of a file already in memory; name stands for the file in messages.
+  static std::unique_ptr<LoadedImage> load(std::span<const uint8_t> file, const std::string& name,
+                                           const LoadOptions& options = {});
   // Runs the detach if unload() did not; a fault in it is written to stderr.
   ~LoadedImage();
   LoadedImage(const LoadedImage&) = delete;
@@ -76,6 +83,8 @@ public:
 
 private:
   LoadedImage(std::string path, PeImage image, const LoadOptions& options);
+  static std::unique_ptr<LoadedImage> loadImage(const std::string& path, const std::function<PeImage()>& readImage,
+                                                const LoadOptions& options);
   void place(const LoadOptions& options);
   void mapImage();
   void bindImports();

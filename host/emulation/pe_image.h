@@ -37,16 +37,20 @@ struct PeImport {
 
 class PeImage {
 public:
-  // Reads the file; throws LoadError that names the file and says what is wrong with it.
+  // Reads the file; throws LoadError that names the file and says what is wrong with it. A file
+  // beyond the limits of load_limits.h is refused, a file too large before any of it is read.
   static PeImage read(const std::string& path);
   // The same from bytes already in memory; name stands for the file in messages.
   static PeImage parse(std::span<const uint8_t> file, const std::string& name);
 
   const std::string& name() const { return name_; }
   uint32_t preferredBase() const { return preferredBase_; }
-  uint32_t size() const { return static_cast<uint32_t>(image_.size()); }
-  // Headers and sections at their relative addresses, the rest zero.
+  // In memory, whole pages.
+  uint32_t size() const { return size_; }
+  // Headers and sections at their relative addresses, the rest zero; empty after releaseBytes().
   const std::vector<uint8_t>& image() const { return image_; }
+  // Gives the bytes of the image back once a loader has copied them where the module runs.
+  void releaseBytes();
   uint32_t headerSize() const { return headerSize_; }
   const std::vector<PeSection>& sections() const { return sections_; }
   uint32_t entryPoint() const { return entryPoint_; }  // relative; 0 when the DLL has none
@@ -67,6 +71,7 @@ private:
   uint32_t preferredBase_ = 0;
   uint32_t headerSize_ = 0;
   uint32_t entryPoint_ = 0;
+  uint32_t size_ = 0;
   std::vector<uint8_t> image_;
   std::vector<PeSection> sections_;
   std::vector<PeImport> imports_;

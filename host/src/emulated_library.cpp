@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -101,11 +102,17 @@ public:
   }
   void release(Address block) const override { module_->hostMemory().release(guest(block)); }
   Address lendText(const std::string& text) const override {
+    if (text.size() >= 0xFFFFFFFFu) return 0;
     const auto needed = static_cast<uint32_t>(text.size() + 1);
     if (needed > lentCapacity_) {
+      // No room for the text: the module gets no text, as from a host whose memory ran out, and
+      // the buffer it has stays as it is.
+      const uint32_t capacity = std::max<uint32_t>(needed, 256);
+      const uint32_t larger = module_->hostMemory().allocate(capacity);
+      if (larger == 0) return 0;
       module_->hostMemory().release(lent_);
-      lentCapacity_ = std::max<uint32_t>(needed, 256);
-      lent_ = module_->hostMemory().allocate(lentCapacity_);
+      lent_ = larger;
+      lentCapacity_ = capacity;
     }
     module_->machine().writeText(lent_, text);
     return lent_;
@@ -200,7 +207,7 @@ std::unique_ptr<Library> loadEmulatedLibrary(const std::string& path, std::strin
     const auto getModuleProperties = module->exportAddress("getModuleProperties");
     const auto makeModule = module->exportAddress("makeModule");
     if (!getModuleProperties || !makeModule) {
-      error = path + " is not a module: it does not export getModuleProperties and makeModule";
+      error = "cannot load " + path + ": not a module: it does not export getModuleProperties and makeModule";
       return nullptr;
     }
     return std::make_unique<EmulatedLibrary>(path, std::move(module), *getModuleProperties, *makeModule);
@@ -209,7 +216,11 @@ std::unique_ptr<Library> loadEmulatedLibrary(const std::string& path, std::strin
     std::string reason = failure.what();
     const std::string name = path.substr(path.find_last_of('/') + 1) + ": ";
     if (reason.starts_with(name)) reason.erase(0, name.size());
+    if (reason.starts_with("cannot load " + path + ": ")) reason.erase(0, path.size() + 13);
     error = "cannot load " + path + ": " + reason;
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    error = "cannot load " + path + ": the host ran out of memory loading it";
     return nullptr;
   }
 }

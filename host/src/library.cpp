@@ -1,5 +1,8 @@
 #include "zol/host/library.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "library_kinds.h"
@@ -11,11 +14,32 @@ namespace zol::host {
 namespace {
 
 #if defined(ZOL_HOST_EMULATION)
-// A Windows module begins with the DOS header's "MZ"; on Linux only the emulator can run one.
-bool isWindowsModule(const std::string& path) {
+enum class ModuleKind { Windows, Elf, Neither };
+
+// What the first bytes of the file say it is: a Windows module begins with the DOS header's "MZ",
+// which only the emulator runs here, and a shared object with the ELF magic, which goes to dlopen.
+// Anything else is refused here rather than by dlopen, which would call any file an ELF gone wrong.
+ModuleKind moduleKind(const std::string& path, std::string& error) {
+  std::error_code ignored;
+  const auto status = std::filesystem::status(path, ignored);
+  if (!std::filesystem::is_regular_file(status)) {
+    // A device or a pipe could be read for ever; dlopen says why anything else cannot be opened.
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return ModuleKind::Elf;
+    error = "cannot load " + path + ": not a regular file";
+    return ModuleKind::Neither;
+  }
   std::ifstream file(path, std::ios::binary);
-  char start[2] = {};
-  return file.read(start, 2) && start[0] == 'M' && start[1] == 'Z';
+  char start[4] = {};
+  file.read(start, sizeof(start));
+  const auto got = file.gcount();
+  if (got >= 2 && start[0] == 'M' && start[1] == 'Z') return ModuleKind::Windows;
+  constexpr char elfMagic[4] = {0x7F, 'E', 'L', 'F'};
+  if (got == 4 && std::memcmp(start, elfMagic, 4) == 0) return ModuleKind::Elf;
+  if (!file.is_open()) return ModuleKind::Elf;  // dlopen says why it cannot be read (no permission)
+  error = "cannot load " + path + ": " +
+          (got == 0 ? std::string("the file is empty")
+                    : std::string("not a module: neither a 32-bit Windows module (PE32) nor an ELF shared object"));
+  return ModuleKind::Neither;
 }
 #endif
 
@@ -23,7 +47,11 @@ bool isWindowsModule(const std::string& path) {
 
 std::unique_ptr<Library> Library::load(const std::string& path, std::string& error) {
 #if defined(ZOL_HOST_EMULATION)
-  if (isWindowsModule(path)) return loadEmulatedLibrary(path, error);
+  switch (moduleKind(path, error)) {
+    case ModuleKind::Windows: return loadEmulatedLibrary(path, error);
+    case ModuleKind::Neither: return nullptr;
+    case ModuleKind::Elf: break;
+  }
 #endif
   return loadNativeLibrary(path, error);
 }

@@ -224,7 +224,7 @@ std::unique_ptr<Library> loadNativeLibrary(const std::string& path, std::string&
   const auto makeModule = reinterpret_cast<MakeModuleFunction>(findSymbol(handle, "makeModule"));
   if (getModuleProperties == nullptr || makeModule == nullptr) {
     closeLibrary(handle);
-    error = path + " is not a module: it does not export getModuleProperties and makeModule";
+    error = "cannot load " + path + ": not a module: it does not export getModuleProperties and makeModule";
     return nullptr;
   }
   const auto slot = static_cast<size_t>(freeSlot - slotOwners.begin());

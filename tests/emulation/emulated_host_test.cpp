@@ -17,15 +17,17 @@ namespace zol {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 using zol::testing::PeBuilder;
 
-// What the host's loader says of 32-bit Windows files that it cannot run: no library, and the
-// emulator's reason with the file's name, as for a native library that does not load.
+// What the host's loader says of files that it cannot run: no library, and the reason with the
+// file's path in one line, as for a native library that does not load.
 struct UnloadableFile {
   const char* description;
-  std::function<PeBuilder()> module;
-  size_t keptBytes;  // 0: the whole file
+  std::function<std::vector<uint8_t>()> bytes;
   const char* expected;
+  const char* notExpected = nullptr;
 };
 
 PeBuilder withExports() {
@@ -36,37 +38,69 @@ PeBuilder withExports() {
   return module;
 }
 
+std::vector<uint8_t> goodModule() { return withExports().build(); }
+
 const UnloadableFile unloadableFiles[] = {
     {"a 64-bit (PE32+) module",
      [] {
        PeBuilder module = withExports();
        module.machine = 0x8664;
        module.optionalMagic = 0x020B;
-       return module;
+       return module.build();
      },
-     0, "a 64-bit (PE32+) module"},
-    {"a truncated module", withExports, 0x300, "truncated (768 bytes)"},
+     "a 64-bit (PE32+) module"},
+    {"a truncated module",
+     [] {
+       std::vector<uint8_t> bytes = goodModule();
+       bytes.resize(0x300);
+       return bytes;
+     },
+     "truncated (768 bytes)"},
     {"a module with an import the emulator lacks",
      [] {
        PeBuilder module = withExports();
        module.import("KERNEL32.dll", "CreateFileA");
-       return module;
+       return module.build();
      },
-     0, "imports what the emulator does not provide: KERNEL32.dll!CreateFileA"},
-    {"a DLL without the module exports", [] { return PeBuilder(); }, 0,
-     "is not a module: it does not export getModuleProperties and makeModule"},
+     "imports what the emulator does not provide: KERNEL32.dll!CreateFileA"},
+    {"a DLL without the module exports", [] { return PeBuilder().build(); },
+     "not a module: it does not export getModuleProperties and makeModule"},
+    // The first bytes decide who reads the file: a damaged "MZ" is no ELF shared object either.
+    {"a module whose MZ is damaged",
+     [] {
+       std::vector<uint8_t> bytes = goodModule();
+       bytes[1] = 'Y';
+       return bytes;
+     },
+     "not a module: neither a 32-bit Windows module (PE32) nor an ELF shared object", "ELF header"},
+    {"a text file",
+     [] {
+       return std::vector<uint8_t>{'M', 'a', 'k', 'e', '\n'};
+     },
+     "not a module: neither a 32-bit Windows module (PE32) nor an ELF shared object"},
+    {"an empty file", [] { return std::vector<uint8_t>(); }, "the file is empty"},
+    {"an ELF file cut after its magic", [] { return std::vector<uint8_t>{0x7F, 'E', 'L', 'F', 1, 1}; },
+     "file too short"},
 };
 
-TEST(EmulatedLibraryLoad, FilesThatCannotRunAreRefusedWithTheReasonAndTheFileName) {
+TEST(EmulatedLibraryLoad, FilesThatCannotRunAreRefusedInOneLineWithTheReasonAndTheFileName) {
   for (const UnloadableFile& file : unloadableFiles) {
-    std::vector<uint8_t> bytes = file.module().build();
-    if (file.keptBytes != 0) bytes.resize(file.keptBytes);
-    const std::string path = zol::testing::writeTemporaryFile("unloadable.sem", bytes);
+    const std::string path = zol::testing::writeTemporaryFile("unloadable.sem", file.bytes());
     std::string error;
     EXPECT_EQ(host::Library::load(path, error), nullptr) << file.description;
-    EXPECT_THAT(error, HasSubstr(path)) << file.description;
+    EXPECT_THAT(error, StartsWith("cannot load " + path + ": ")) << file.description;
     EXPECT_THAT(error, HasSubstr(file.expected)) << file.description;
+    if (file.notExpected != nullptr) {
+      EXPECT_THAT(error, Not(HasSubstr(file.notExpected))) << file.description;
+    }
+    EXPECT_EQ(error.find('\n'), std::string::npos) << file.description;
   }
+}
+
+TEST(EmulatedLibraryLoad, ADeviceIsRefusedBeforeAnythingReadsIt) {
+  std::string error;
+  EXPECT_EQ(host::Library::load("/dev/zero", error), nullptr);
+  EXPECT_EQ(error, "cannot load /dev/zero: not a regular file");
 }
 
 TEST(EmulatedLibraryLoad, AGoodModuleIsEmulatedWithFourByteAddresses) {
@@ -77,6 +111,24 @@ TEST(EmulatedLibraryLoad, AGoodModuleIsEmulatedWithFourByteAddresses) {
   EXPECT_TRUE(library->emulated());
   EXPECT_EQ(library->wordSize(), 4u);
   EXPECT_EQ(library->getModuleProperties(0, 0), 0);
+}
+
+// A text the host's memory for the module cannot hold is no text (null), as from a host whose memory
+// ran out; the buffer lent before stays, and the next text that fits goes there.
+TEST(EmulatedLibraryLoad, ATextTooLongToLendIsNoTextAndTheBufferLentBeforeStays) {
+  const std::string path = zol::testing::writeTemporaryFile("lender.sem", withExports().build());
+  std::string error;
+  const auto library = host::Library::load(path, error);
+  ASSERT_NE(library, nullptr) << error;
+  const host::Address first = library->lendText("first");
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(library->lendText(std::string(241u << 20, 'x')), 0u);  // more than the host's 240 MiB
+  EXPECT_EQ(library->lendText("second"), first);
+  EXPECT_EQ(library->readText(first), "second");
+  const std::string longer(1000, 'y');
+  const host::Address grown = library->lendText(longer);
+  ASSERT_NE(grown, 0u);
+  EXPECT_EQ(library->readText(grown), longer);
 }
 
 class EmulatedHost : public ::testing::Test {

@@ -121,6 +121,24 @@ TEST_F(GuestHeapTest, AnExhaustedHeapAnswersNull) {
   EXPECT_NE(heap.allocate(0x300000), 0u);
 }
 
+// The host cannot map more of the heap (here a page in the way stands for memory the host cannot
+// give): malloc, calloc and realloc answer null, as on Windows, and what the heap has stays usable.
+TEST_F(GuestHeapTest, AHeapThatTheHostCannotGrowAnswersNullAndKeepsItsBlocks) {
+  const uint32_t first = heap.allocate(0x80000);
+  ASSERT_NE(first, 0u);
+  machine.writeWord(first, 0x600D);
+  machine.map(heapBase + 0x100000, Machine::pageSize, ProtectionRead);
+  EXPECT_EQ(heap.allocate(0x100000), 0u);
+  EXPECT_EQ(heap.allocateZeroed(0x100, 0x1000), 0u);
+  EXPECT_EQ(heap.reallocate(first, 0x100000), 0u);
+  EXPECT_EQ(heap.blockSize(first), 0x80000u);
+  EXPECT_EQ(machine.readWord(first), 0x600Du);
+  EXPECT_EQ(heap.liveBlocks(), 1u);
+  const uint32_t small = heap.allocate(64);  // from the part that is mapped
+  EXPECT_NE(small, 0u);
+  machine.writeWord(small, 1);
+}
+
 TEST_F(GuestHeapTest, FreeingWhatIsNoLiveBlockIsAProblem) {
   const uint32_t block = heap.allocate(16);
   heap.release(block);

@@ -15,6 +15,7 @@ namespace zol::emulation {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using zol::testing::PeBuilder;
 
 std::unique_ptr<LoadedImage> load(const PeBuilder& module, const LoadOptions& options = {},
@@ -95,6 +96,16 @@ TEST(LoaderTest, ImportsThatTheRuntimeDoesNotProvideAreNamedWithTheirDll) {
   EXPECT_THAT(loadError(module), HasSubstr("probe.dll: imports what the emulator does not provide: "
                                            "KERNEL32.dll!CreateFileA, msvcrt.dll!fopen, msvcrt.dll!#17, "
                                            "USER32.dll!MessageBoxA"));
+}
+
+TEST(LoaderTest, ARefusalNamesAFewMissingImportsAndCountsTheRest) {
+  PeBuilder module;
+  for (int i = 1; i <= 40; ++i) module.import("USER32.dll", "Function" + std::to_string(i));
+  const std::string error = loadError(module);
+  EXPECT_THAT(error, HasSubstr("probe.dll: imports what the emulator does not provide: USER32.dll!Function1, "
+                               "USER32.dll!Function2, USER32.dll!Function3, USER32.dll!Function4, "
+                               "USER32.dll!Function5 and 35 more"));
+  EXPECT_THAT(error, Not(HasSubstr("Function6")));
 }
 
 // Every function that the shipped modules and the test-only modules import.

@@ -1,10 +1,7 @@
 #include "pe_builder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 namespace zol::testing {
@@ -262,14 +259,6 @@ std::vector<uint8_t> PeBuilder::build() const {
               file.begin() + static_cast<std::ptrdiff_t>(headerSize + i * sectionSize));
   }
   return file;
-}
-
-std::string writeTemporaryFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  const std::string path = ::testing::TempDir() + name;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-  return path;
 }
 
 }  // namespace zol::testing

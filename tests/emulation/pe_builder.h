@@ -80,7 +80,8 @@ private:
   uint32_t tlsDirectory_ = 0;
 };
 
-// Writes bytes to a new file in the test's temporary folder and returns its path.
+// Writes bytes to a new file in the test's temporary folder and returns its path (temporary_file.cpp:
+// the builder itself needs no test framework, so that the fuzz targets' seeds can be made with it).
 std::string writeTemporaryFile(const std::string& name, const std::vector<uint8_t>& bytes);
 
 }  // namespace zol::testing

@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ansi_text.h"
@@ -162,6 +164,111 @@ TEST_F(RuntimeTest, VfprintfFormatsTheGuestsArgumentsAndWritesToTheStream) {
   EXPECT_THAT(library->runtime().output(), ::testing::EndsWith("\nabcd"));
   EXPECT_EQ(msvcrt("fwrite", {text("abc"), 1, 3, *library->runtime().resolve("msvcrt.dll", "_iob")}), 0u);  // stdin
   EXPECT_THROW(msvcrt("vfprintf", {stderrStream, text("%n"), list}), GuestFault);
+}
+
+// A text whose bytes end the page before unmapped memory, with no NUL: what the host's snprintf
+// may read of it and the emulated one must too.
+struct Unterminated {
+  const char* bytes;
+};
+
+// The printf family of the emulated runtime against the host's own snprintf: the same format and
+// the same values, once in the guest's va_list through vfprintf, once straight to the host.
+class PrintfTest : public RuntimeTest {
+protected:
+  template <typename... Values>
+  void expectLikeHost(const char* format, Values... values) {
+    const int length = std::snprintf(nullptr, 0, format, hostValue(values)...);
+    ASSERT_GE(length, 0) << format;
+    std::string expected(static_cast<size_t>(length), '\0');
+    std::snprintf(expected.data(), expected.size() + 1, format, hostValue(values)...);
+
+    std::vector<uint32_t> words;
+    (guestWords(words, values), ...);
+    const uint32_t list = words.empty() ? buffer(4) : place(words.data(), 4 * words.size());
+    const size_t before = library->runtime().output().size();
+    EXPECT_EQ(msvcrt("vfprintf", {stderrStream(), text(format), list}), expected.size()) << format;
+    EXPECT_EQ(library->runtime().output().substr(before), expected) << format;
+  }
+
+  uint32_t stderrStream() { return *library->runtime().resolve("msvcrt.dll", "_iob") + 2 * 32; }
+
+private:
+  template <typename Value>
+  static Value hostValue(Value value) {
+    return value;
+  }
+  static const char* hostValue(Unterminated value) { return value.bytes; }
+
+  void guestWords(std::vector<uint32_t>& words, int32_t value) { words.push_back(static_cast<uint32_t>(value)); }
+  void guestWords(std::vector<uint32_t>& words, uint32_t value) { words.push_back(value); }
+  void guestWords(std::vector<uint32_t>& words, long long value) { wide(words, static_cast<uint64_t>(value)); }
+  void guestWords(std::vector<uint32_t>& words, unsigned long long value) { wide(words, value); }
+  void guestWords(std::vector<uint32_t>& words, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    wide(words, bits);
+  }
+  void guestWords(std::vector<uint32_t>& words, const char* value) { words.push_back(text(value)); }
+  void guestWords(std::vector<uint32_t>& words, Unterminated value) {
+    // At the end of a page of its own, with nothing mapped after it: a read past it faults.
+    const uint32_t page = machine().findFree(2 * Machine::pageSize, 0x70000000, 0x7F000000, Machine::pageSize);
+    machine().map(page, Machine::pageSize, ProtectionRead | ProtectionWrite);
+    const auto size = static_cast<uint32_t>(std::strlen(value.bytes));
+    machine().write(page + Machine::pageSize - size, value.bytes, size);
+    words.push_back(page + Machine::pageSize - size);
+  }
+  static void wide(std::vector<uint32_t>& words, uint64_t value) {
+    words.push_back(static_cast<uint32_t>(value));
+    words.push_back(static_cast<uint32_t>(value >> 32));
+  }
+};
+
+TEST_F(PrintfTest, FormatsAsTheHostsOwnSnprintf) {
+  expectLikeHost("%d|%i|%5d|%-5d|%05d|%+d|% d|%.3d", 42, -42, 42, 42, 42, 42, 42, 7);
+  expectLikeHost("%u %o %x %X %#x %#o %.0d|", 3000000000u, 8u, 255u, 255u, 255u, 8u, 0);
+  expectLikeHost("%hd %hhd %hu %hhu", 70000, 300, 70000u, 300u);
+  expectLikeHost("%lld %llu %llx %20lld", -5000000000LL, 5000000000ULL, 0x123456789ULL, 42LL);
+  expectLikeHost("%f %.2f %10.3e %-10g| %G %a %.0f %#.0f", 3.14159, 2.5, 12345.678, 0.0001, 1e20, 1.0, 2.5, 2.5);
+  expectLikeHost("%s|%10s|%-10s|%.3s|%10.2s|%.0s|", "text", "right", "left", "abcdef", "abcdef", "gone");
+  expectLikeHost("%c|%5c|%-3c|", 'x', 'y', 'z');
+  // A precision bounds what is read: an array without a NUL is fine when the precision ends in it.
+  expectLikeHost("[%.3s] [%-6.3s] [%.5s]", Unterminated{"abc"}, Unterminated{"xyz"}, "ab");
+  // A negative width from the arguments is the '-' flag; a negative precision is none at all.
+  expectLikeHost("%*d|%-*d|%*d|%*s|", 6, 42, 6, 42, -6, 42, -4, "ab");
+  expectLikeHost("%.*d|%.*f|%.*s|%.*s", 5, 42, -1, 2.5, -3, "whole", 2, "cut");
+  // The character 0 is one NUL byte of the text.
+  expectLikeHost("a%cb%c", 0, 'z');
+}
+
+TEST_F(PrintfTest, ATextTooLongToMakeIsNotWrittenAndTheCallAnswersMinusOne) {
+  for (const char* format : {"%999999999d", "%.999999999f", "%*d"}) {
+    const uint32_t arguments[] = {999999999, 0, 0};
+    const size_t before = library->runtime().output().size();
+    EXPECT_EQ(msvcrt("vfprintf", {stderrStream(), text(format), place(arguments, sizeof(arguments))}), 0xFFFFFFFFu)
+        << format;
+    EXPECT_EQ(library->runtime().output().size(), before) << format;
+  }
+  // A huge precision only bounds the read: the text is as long as its bytes.
+  expectLikeHost("%.999999999s|", "short");
+}
+
+TEST_F(RuntimeTest, MallocCallocAndReallocAnswerNullWithEnomemWhenTheHostCannotGrowTheHeap) {
+  const uint32_t block = msvcrt("malloc", {16});
+  ASSERT_NE(block, 0u);
+  machine().writeWord(block, 0x600D);
+  // A page in the way of the heap's growth stands for memory that the host cannot give.
+  machine().map(LoadedImage::heapBase + 0x100000, Machine::pageSize, ProtectionRead);
+  const uint32_t errnoAddress = msvcrt("_errno");
+  const std::pair<const char*, std::vector<uint32_t>> requests[] = {
+      {"malloc", {0x200000}}, {"calloc", {0x200, 0x1000}}, {"realloc", {block, 0x200000}}};
+  for (const auto& [function, arguments] : requests) {
+    machine().writeWord(errnoAddress, 0);
+    EXPECT_EQ(msvcrt(function, arguments), 0u) << function;
+    EXPECT_EQ(machine().readWord(errnoAddress), 12u) << function;  // ENOMEM
+  }
+  EXPECT_EQ(machine().readWord(block), 0x600Du);
+  EXPECT_EQ(library->heap().liveBlocks(), 1u);
 }
 
 TEST_F(RuntimeTest, AbortEndsTheCallAndShowsWhatTheModuleWroteBefore) {

@@ -3,6 +3,7 @@
 //
 // Loads each module in child processes, runs every check on it and prints a table per module. The
 // exit code is 0 only when every check passed.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -126,18 +127,47 @@ int main(int argc, char** argv) {
   }
   options.settings = settings;
 
+  // A file that does not load is told in one line, not in a table of checks that each say so. Loaded
+  // in a child as the checks are: loading a native library runs its code.
+  std::vector<ModuleReport> reports(modules.size());
+  std::vector<size_t> loadable;  // indexes into modules
+  {
+    std::vector<Job> loads;
+    for (const std::string& module : modules) loads.push_back({module, findCheck("exports")});
+    runIsolated(loads, options, [&](size_t index, CheckResult result) {
+      reports[index].path = modules[index];
+      if (result.outcome == Outcome::Passed) return;
+      std::string reason = result.details;
+      if (result.outcome != Outcome::Failed) {
+        reason = "cannot load " + modules[index] + ": loading it " +
+                 (result.outcome == Outcome::Hung ? "hung" : "crashed") + " (" + reason + ")";
+      }
+      std::replace(reason.begin(), reason.end(), '\n', ' ');
+      std::cerr << "semval: " << reason << "\n";
+      reports[index].checks.push_back(std::move(result));
+    });
+    for (size_t m = 0; m < modules.size(); ++m) {
+      if (reports[m].checks.empty()) loadable.push_back(m);
+    }
+  }
+  if (loadable.empty()) {
+    if (!jsonPath.empty()) {
+      std::ofstream json(jsonPath, std::ios::binary);
+      json << toJson(reports, settings);
+    }
+    return 1;
+  }
+
   std::cout << "semval: " << modules.size() << " module(s), " << selected.size() << " checks, seed " << settings.seed
             << ", strictness " << settings.strictness << "\n\n";
   std::vector<Job> jobs;
-  for (const std::string& module : modules) {
-    for (const CheckDefinition* check : selected) jobs.push_back({module, check});
+  for (const size_t module : loadable) {
+    for (const CheckDefinition* check : selected) jobs.push_back({modules[module], check});
   }
-  std::vector<ModuleReport> reports(modules.size());
-  for (size_t m = 0; m < modules.size(); ++m) reports[m].path = modules[m];
   runIsolated(jobs, options, [&](size_t index, CheckResult result) {
-    const size_t module = index / selected.size();
-    reports[module].checks.push_back(std::move(result));
-    if (reports[module].checks.size() == selected.size()) printModuleTable(std::cout, reports[module], options.verbose);
+    ModuleReport& report = reports[loadable[index / selected.size()]];
+    report.checks.push_back(std::move(result));
+    if (report.checks.size() == selected.size()) printModuleTable(std::cout, report, options.verbose);
     std::cout.flush();
   });
 
