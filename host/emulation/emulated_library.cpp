@@ -52,6 +52,7 @@ EmulatedLibrary::EmulatedLibrary(std::string path, PeImage image, const LoadOpti
       heap_(machine_, heapBase, heapLimit),
       runtime_(machine_, heap_, hostMemory_) {
   machine_.setBlockBudget(options.blockBudget);
+  machine_.setTimeLimit(options.timeLimit);
   runtime_.setOutputEcho(options.echoOutput);
 }
 
