@@ -448,7 +448,9 @@ public:
       machine.workAtCallStart_ = machine.work_;
       machine.workLimit_ = machine.work_ + machine.blockBudget_;
       machine.hostCallsAtCallStart_ = machine.hostCalls_;
-      if (machine.timeLimit_ > 0) machine.processorTimeAtCallStart_ = processorSeconds();
+      // Read at the call's first look at the clock: a reading costs a system call, too much for
+      // every call, and the limit is coarse anyway.
+      machine.processorTimeAtCallStart_ = -1;
     }
     machine.calls_.push_back(std::move(frame));
   }
@@ -566,8 +568,13 @@ void Machine::checkBudget() noexcept {
   try {
     if (work_ > workLimit_) {
       stopRun(endlessLoopReason(false), true);
-    } else if (timeLimit_ > 0 && calls_.size() > 0 && processorSeconds() - processorTimeAtCallStart_ > timeLimit_) {
-      stopRun(endlessLoopReason(true), true);
+    } else if (timeLimit_ > 0 && !calls_.empty()) {
+      const double now = processorSeconds();
+      if (processorTimeAtCallStart_ < 0) {
+        processorTimeAtCallStart_ = now;
+      } else if (now - processorTimeAtCallStart_ > timeLimit_) {
+        stopRun(endlessLoopReason(true), true);
+      }
     }
   } catch (...) {
     stopRun({}, true);
