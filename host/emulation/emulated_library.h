@@ -27,7 +27,7 @@ struct LoadOptions {
   // Basic blocks that one call may execute (host functions counted as blocks of their work, see
   // Machine) before it ends as an endless loop, and the processor time it may take in seconds.
   uint64_t blockBudget = 100'000'000;
-  double timeLimit = 10;
+  double timeLimit = 20;
   // Whether what the module writes to stdout and stderr also goes to the host's stderr.
   bool echoOutput = true;
 };

@@ -209,7 +209,7 @@ private:
   std::vector<uc_context*> contextPool_;  // one saved CPU state per nesting depth, reused
   std::function<std::string(uint32_t)> describer_;
   uint64_t blockBudget_ = 100'000'000;
-  double timeLimit_ = 10;
+  double timeLimit_ = 20;
   uint64_t blocksExecuted_ = 0;
   mutable uint64_t work_ = 0;  // charged by the hooks and by host functions' memory accesses
   uint64_t workAtCallStart_ = 0;
