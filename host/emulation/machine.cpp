@@ -582,10 +582,12 @@ void Machine::checkBudget() noexcept {
 }
 
 std::string Machine::endlessLoopReason(bool outOfTime) const {
+  char seconds[32];
+  std::snprintf(seconds, sizeof(seconds), "%g", timeLimit_);
   std::string reason =
-      outOfTime ? "ran for more than " + std::to_string(static_cast<int>(timeLimit_)) +
-                      " s of processor time without returning, an endless loop"
-                : "ran more than " + std::to_string(blockBudget_) + " basic blocks without returning, an endless loop";
+      outOfTime
+          ? std::string("ran for more than ") + seconds + " s of processor time without returning, an endless loop"
+          : "ran more than " + std::to_string(blockBudget_) + " basic blocks without returning, an endless loop";
   const uint64_t hostCalls = hostCalls_ - hostCallsAtCallStart_;
   if (hostCalls > 0) {
     reason += " (host functions counted as blocks of their work: " + std::to_string(hostCalls) + " calls of them)";

@@ -97,6 +97,7 @@ public:
     module_.callImport(memsetSlot);
     module_.code({0x83, 0xC4, 0x0C, 0xEB, 0xED});  // add esp, 12; jmp back to the pushes
     // loopCallingArgument(function): mov esi, [esp+4]; then for ever function(0)
+    exportCode("pushAllForever", {0x60, 0x61, 0xEB, 0xFC});  // pusha; popa; jmp back: 16 stores a block
     exportCode("loopCallingArgument", {0x8B, 0x74, 0x24, 0x04, 0x6A, 0x00, 0xFF, 0xD6, 0x83, 0xC4, 0x04, 0xEB, 0xF7});
   }
 
@@ -271,6 +272,20 @@ TEST_P(HostLoopTest, EndsAsAnEndlessLoopAtTheSamePointOnEveryRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Budget, HostLoopTest, ::testing::ValuesIn(hostLoops));
+
+TEST(MachineTest, BlocksFarSlowerThanCompiledCodeRunOutOfProcessorTimeInstead) {
+  auto library = ProbeModule().load(uint64_t{1} << 50);
+  library->machine().setTimeLimit(0.2);
+  try {
+    call(*library, "pushAllForever");
+    FAIL() << "the loop returned";
+  } catch (const EndlessLoop& error) {
+    EXPECT_THAT(
+        error.what(),
+        HasSubstr("pushAllForever: ran for more than 0.2 s of processor time without returning, an endless loop"));
+  }
+  EXPECT_EQ(call(*library, "answer"), 42u);
+}
 
 TEST(MachineTest, ALoopOfNestedHostRequestsRunsOutOfTheOuterCallsBudget) {
   auto library = ProbeModule().load(100'000);
