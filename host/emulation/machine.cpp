@@ -588,11 +588,12 @@ std::string Machine::endlessLoopReason(bool outOfTime) const {
       outOfTime
           ? std::string("ran for more than ") + seconds + " s of processor time without returning, an endless loop"
           : "ran more than " + std::to_string(blockBudget_) + " basic blocks without returning, an endless loop";
+  reason += " (stopped at " + describe(reg(UC_X86_REG_EIP));
   const uint64_t hostCalls = hostCalls_ - hostCallsAtCallStart_;
   if (hostCalls > 0) {
-    reason += " (host functions counted as blocks of their work: " + std::to_string(hostCalls) + " calls of them)";
+    reason += "; host functions counted as blocks of their work: " + std::to_string(hostCalls) + " calls of them";
   }
-  return reason + " (stopped at " + describe(reg(UC_X86_REG_EIP)) + ")";
+  return reason + ")";
 }
 
 void Machine::fault(const std::string& reason, bool endlessLoop) const {
