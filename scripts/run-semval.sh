@@ -41,14 +41,18 @@ if [[ -x "$bin/semval" ]]; then
   trap 'rm -rf "$reports"' EXIT
   for i in "${!modules[@]}"; do
     while (($(jobs -rp | wc -l) >= job_count)); do wait -n || true; done
-    { "$bin/semval" "${modules[$i]}" "$@" >"$reports/$i.out" 2>&1; echo $? >"$reports/$i.status"; } &
+    {
+      module_status=0
+      "$bin/semval" "${modules[$i]}" "$@" >"$reports/$i.out" 2>&1 || module_status=$?
+      echo "$module_status" >"$reports/$i.status"
+    } &
   done
   wait
   status=0
   passed=0
   for i in "${!modules[@]}"; do
     cat "$reports/$i.out"
-    module_status=$(cat "$reports/$i.status")
+    module_status=$(cat "$reports/$i.status" 2>/dev/null || echo 2)
     if ((module_status > status)); then status=$module_status; fi
     if ((module_status == 0)); then passed=$((passed + 1)); fi
   done
