@@ -558,7 +558,9 @@ void Machine::enterTrap(uint32_t address) noexcept {
 
 void Machine::stopRun(std::string reason, bool endlessLoop) noexcept {
   if (run_ != nullptr && run_->fault.empty() && !run_->hostFailure) {
-    run_->fault = reason.empty() ? std::string("the host ran out of memory describing a fault") : std::move(reason);
+    // An empty reason: the host ran out of memory describing the fault. The short text below fits
+    // in a string without allocating.
+    run_->fault = reason.empty() ? std::string(endlessLoop ? "an endless loop" : "a fault") : std::move(reason);
     run_->endlessLoop = endlessLoop;
   }
   uc_emu_stop(engine_);
