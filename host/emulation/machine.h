@@ -133,8 +133,9 @@ public:
   static constexpr int maximumCallDepth = 48;
 
   // The budget of one outermost call, nested calls included, in basic blocks (straight runs of
-  // instructions): a block costs one, or more when it is long; a call of a host function costs
-  // hostCallCost, and a host function's pass over guest memory one per memoryBytesPerBlock bytes.
+  // instructions): a block costs one, and one more for each blockBytesPerBlock bytes of it; a call
+  // of a host function costs hostCallCost; each pass of a host function over guest memory costs one,
+  // and one more for each memoryBytesPerBlock bytes it goes over.
   static constexpr uint64_t hostCallCost = 32;
   static constexpr uint64_t memoryBytesPerBlock = 64;
   static constexpr uint64_t blockBytesPerBlock = 64;
