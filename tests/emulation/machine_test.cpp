@@ -339,6 +339,20 @@ TEST(MachineTest, AHostFunctionsGuestProblemNamesItAndOtherExceptionsReachTheCal
   EXPECT_EQ(call(*library, "callWithKeptRegisters", {*library->exportAddress("addOne"), 41}), 42u);
 }
 
+// Under AddressSanitizer freed memory waits in a quarantine of up to 256 MB before it is used again,
+// so the resident memory of the process says nothing of what the emulator holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentMemoryMeansWhatIsHeld = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool residentMemoryMeansWhatIsHeld = false;
+#else
+constexpr bool residentMemoryMeansWhatIsHeld = true;
+#endif
+#else
+constexpr bool residentMemoryMeansWhatIsHeld = true;
+#endif
+
 // Resident memory of the whole process, in bytes.
 uint64_t residentBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -349,6 +363,7 @@ uint64_t residentBytes() {
 }
 
 TEST(MachineTest, MemoryStaysFlatOverAMillionHostCallsAndManyCallsIntoTheGuest) {
+  if (!residentMemoryMeansWhatIsHeld) GTEST_SKIP() << "the sanitizer's quarantine holds freed memory";
   auto library = ProbeModule().load(100'000'000);
   Machine& machine = library->machine();
   const uint32_t addOne = *library->exportAddress("addOne");
