@@ -4,13 +4,19 @@
 // their ratio holds. After Google Benchmark's own output comes a table of each event as a multiple
 // of its baseline (median over repetitions), with heap allocations and host requests per event.
 //
-// Unless told otherwise on the command line, each benchmark runs 5 repetitions interleaved at
-// random with all the others.
+// With ZOL_EMULATED_MODULE_DIRECTORY naming the folder of the 32-bit Windows modules, each event also
+// runs under emulation in the same turns, and the table gains its time there and the ratio of that
+// time to the native one.
+//
+// Times are the processor time of the benchmark's thread, so that other programs on a shared
+// machine do not count in them. Unless told otherwise on the command line, each benchmark runs 5
+// repetitions interleaved at random with all the others.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,10 +29,21 @@ namespace zol::bench {
 namespace {
 
 // Events per timed batch: long enough that reading the clock costs little, short enough that the
-// module and its baseline see the same state of the machine.
+// module and its baseline see the same state of the machine. Under emulation an event takes far
+// longer, and fewer make a batch.
 constexpr int eventsPerBatch = 128;
+constexpr int emulatedEventsPerBatch = 8;
 
-using Clock = std::chrono::steady_clock;
+// The processor time of the calling thread.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<Clock, duration>;
+  static time_point now() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return time_point(std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec));
+  }
+};
 
 // One iteration is a batch of the module's events, timed by hand, and next to it a batch of the
 // baseline's, whose time goes into the counter baselineNanoseconds. Which of the two runs first
@@ -41,7 +58,16 @@ void measureEvent(benchmark::State& state, const EventCase& eventCase) {
     for (int event = 0; event < eventsPerBatch; ++event) baseline->run();
     return Clock::now() - start;
   };
+  std::optional<PreparedEvent> emulated;
+  if (!emulatedModuleDirectory().empty()) emulated.emplace(eventCase, emulatedModuleDirectory());
+  const auto runEmulated = [&emulated] {
+    if (!emulated) return Clock::duration::zero();
+    const auto start = Clock::now();
+    for (int event = 0; event < emulatedEventsPerBatch; ++event) emulated->run();
+    return Clock::now() - start;
+  };
   Clock::duration baselineTime = Clock::duration::zero();
+  Clock::duration emulatedTime = Clock::duration::zero();
   uint64_t allocations = 0;
   const uint64_t requestsBefore = prepared.module().requests();
   bool baselineFirst = false;
@@ -53,6 +79,7 @@ void measureEvent(benchmark::State& state, const EventCase& eventCase) {
     const auto moduleTime = Clock::now() - start;
     allocations += allocationCount() - allocationsBefore;
     if (!baselineFirst) baselineTime += runBaseline();
+    emulatedTime += runEmulated();
     baselineFirst = !baselineFirst;
     state.SetIterationTime(std::chrono::duration<double>(moduleTime).count());
   }
@@ -62,6 +89,11 @@ void measureEvent(benchmark::State& state, const EventCase& eventCase) {
   state.counters["allocations"] = perEvent(static_cast<double>(allocations));
   state.counters["requests"] = perEvent(static_cast<double>(prepared.module().requests() - requestsBefore));
   state.counters["baselineNanoseconds"] = perEvent(std::chrono::duration<double, std::nano>(baselineTime).count());
+  if (emulated) {
+    state.counters["emulatedNanoseconds"] =
+        benchmark::Counter(std::chrono::duration<double, std::nano>(emulatedTime).count() / emulatedEventsPerBatch,
+                           benchmark::Counter::kAvgIterations);
+  }
 }
 
 double median(std::vector<double> values) {
@@ -87,6 +119,11 @@ public:
       if (baseline > 0.0) samples.ratios.push_back(nanoseconds / baseline);
       samples.allocations.push_back(counterOf(run, "allocations"));
       samples.requests.push_back(counterOf(run, "requests"));
+      const double emulated = counterOf(run, "emulatedNanoseconds");
+      if (emulated > 0.0) {
+        samples.emulatedNanoseconds.push_back(emulated);
+        samples.emulatedRatios.push_back(emulated / nanoseconds);
+      }
     }
   }
 
@@ -95,8 +132,11 @@ public:
     std::printf(
         "\nOne event as a multiple of the baseline event of the same value type, measured in turns"
         " (medians over repetitions):\n\n");
-    std::printf("| event | ns/event | x baseline | allocations/event | requests/event |\n");
-    std::printf("|---|---:|---:|---:|---:|\n");
+    const bool withEmulation = std::any_of(samples_.begin(), samples_.end(),
+                                           [](const auto& entry) { return !entry.second.emulatedRatios.empty(); });
+    std::printf("| event | ns/event | x baseline | allocations/event | requests/event |%s\n",
+                withEmulation ? " emulated ns/event | emulated / native |" : "");
+    std::printf("|---|---:|---:|---:|---:|%s\n", withEmulation ? "---:|---:|" : "");
     for (const EventCase& eventCase : cases_) {
       const auto found = samples_.find(eventCase.name);
       if (found == samples_.end()) continue;
@@ -107,8 +147,16 @@ public:
         std::snprintf(text, sizeof(text), "%.2f", median(samples.ratios));
         ratio = text;
       }
-      std::printf("| %s | %.1f | %s | %.2f | %.1f |\n", eventCase.name.c_str(), median(samples.nanoseconds),
+      std::printf("| %s | %.1f | %s | %.2f | %.1f |", eventCase.name.c_str(), median(samples.nanoseconds),
                   ratio.c_str(), median(samples.allocations), median(samples.requests));
+      if (withEmulation) {
+        if (samples.emulatedRatios.empty()) {
+          std::printf(" - | - |");
+        } else {
+          std::printf(" %.0f | %.1f |", median(samples.emulatedNanoseconds), median(samples.emulatedRatios));
+        }
+      }
+      std::printf("\n");
     }
     std::fflush(stdout);
   }
@@ -119,6 +167,8 @@ private:
     std::vector<double> ratios;  // against the baseline measured in turns with the event
     std::vector<double> allocations;
     std::vector<double> requests;
+    std::vector<double> emulatedNanoseconds;
+    std::vector<double> emulatedRatios;  // against the native event measured in turns with it
   };
 
   static double counterOf(const Run& run, const char* name) {

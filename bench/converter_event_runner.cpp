@@ -5,9 +5,16 @@
 //                                          none) and how many events an instruction count runs
 //   converter_event_runner NAME COUNT      prepares the event NAME, then handles it COUNT times
 //   converter_event_runner --check         handles every event once and checks that it passed a value
+//   converter_event_runner --memory NAME COUNT
+//                                          handles the event NAME COUNT times and prints the resident
+//                                          memory of the process after every tenth of them: with
+//                                          ZOL_MODULE_DIRECTORY on the 32-bit modules, what an emulated
+//                                          module holds over many events
 //
 // Instructions per event come from two runs under callgrind, with COUNT and 2 x COUNT events: the
 // difference leaves out loading, opening and preparing.
+#include <unistd.h>
+
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +42,33 @@ int runCase(std::string_view name, long count) {
     if (eventCase.name != name) continue;
     PreparedEvent prepared(eventCase);
     for (long event = 0; event < count; ++event) prepared.run();
+    return 0;
+  }
+  std::fprintf(stderr, "no event named %.*s (see --list)\n", static_cast<int>(name.size()), name.data());
+  return 2;
+}
+
+// Resident memory of the process in KiB, as the kernel counts it.
+long residentKibibytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return -1;
+  long size = 0;
+  long resident = 0;
+  const bool read = std::fscanf(statm, "%ld %ld", &size, &resident) == 2;
+  std::fclose(statm);
+  return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+int measureMemory(std::string_view name, long count) {
+  for (const EventCase& eventCase : allCases()) {
+    if (eventCase.name != name) continue;
+    PreparedEvent prepared(eventCase);
+    std::printf("events\tresident KiB\n0\t%ld\n", residentKibibytes());
+    const long step = count >= 10 ? count / 10 : 1;
+    for (long event = 1; event <= count; ++event) {
+      prepared.run();
+      if (event % step == 0 || event == count) std::printf("%ld\t%ld\n", event, residentKibibytes());
+    }
     return 0;
   }
   std::fprintf(stderr, "no event named %.*s (see --list)\n", static_cast<int>(name.size()), name.data());
@@ -95,11 +129,16 @@ int main(int argc, char** argv) {
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (argc == 2 && first == "--list") return zol::bench::listCases();
   if (argc == 2 && first == "--check") return zol::bench::checkAll();
-  if (argc == 3 && !first.starts_with("--")) {
+  const bool memory = argc == 4 && first == "--memory";
+  if ((argc == 3 && !first.starts_with("--")) || memory) {
+    const char* countText = argv[argc - 1];
     char* end = nullptr;
-    const long count = std::strtol(argv[2], &end, 10);
-    if (end != argv[2] && *end == '\0' && count >= 0) return zol::bench::runCase(first, count);
+    const long count = std::strtol(countText, &end, 10);
+    if (end != countText && *end == '\0' && count >= 0) {
+      return memory ? zol::bench::measureMemory(argv[2], count) : zol::bench::runCase(first, count);
+    }
   }
-  std::fprintf(stderr, "usage: %s --list | --check | NAME COUNT\n", argc > 0 ? argv[0] : "converter_event_runner");
+  std::fprintf(stderr, "usage: %s --list | --check | NAME COUNT | --memory NAME COUNT\n",
+               argc > 0 ? argv[0] : "converter_event_runner");
   return 2;
 }

@@ -313,19 +313,27 @@ std::string moduleDirectory() {
   return folder.back() == '/' ? folder : folder + "/";
 }
 
-const host::Library& moduleLibrary(const std::string& module) {
+std::string emulatedModuleDirectory() {
+  const char* directory = std::getenv("ZOL_EMULATED_MODULE_DIRECTORY");
+  if (directory == nullptr || *directory == '\0') return {};
+  const std::string folder = directory;
+  return folder.back() == '/' ? folder : folder + "/";
+}
+
+const host::Library& moduleLibrary(const std::string& module, const std::string& directory) {
   static std::map<std::string, std::unique_ptr<host::Library>> loaded;
-  auto& library = loaded[module];
+  const std::string path = directory + module + ".sem";
+  auto& library = loaded[path];
   if (library == nullptr) {
     std::string error;
-    library = host::Library::load(moduleDirectory() + module + ".sem", error);
+    library = host::Library::load(path, error);
     if (library == nullptr) throw std::runtime_error(error);
   }
   return *library;
 }
 
-PreparedEvent::PreparedEvent(const EventCase& eventCase)
-    : module_(std::make_unique<MemoryModule>(moduleLibrary(eventCase.module))),
+PreparedEvent::PreparedEvent(const EventCase& eventCase, const std::string& directory)
+    : module_(std::make_unique<MemoryModule>(moduleLibrary(eventCase.module, directory))),
       changedPin_(eventCase.changedPin),
       value_(eventCase.value) {
   if (!eventCase.restoredPins.empty()) {

@@ -52,12 +52,15 @@ std::string programDirectory();
 // Where the modules are loaded from: ZOL_MODULE_DIRECTORY if it is set (e.g. the 32-bit Windows
 // modules, which then run under emulation), else programDirectory().
 std::string moduleDirectory();
+// Where the same modules built for 32-bit Windows are, to measure each event under emulation next to
+// the one from moduleDirectory(): ZOL_EMULATED_MODULE_DIRECTORY, or empty when it is not set.
+std::string emulatedModuleDirectory();
 
 // A module loaded, opened and prepared for one case, with one event already handled so that what
 // follows is the steady state.
 class PreparedEvent {
 public:
-  explicit PreparedEvent(const EventCase& eventCase);
+  explicit PreparedEvent(const EventCase& eventCase, const std::string& directory = moduleDirectory());
 
   // One event: the user's value lands on the changed pin and the module hears of it.
   void run() { module_->setValue(changedPin_, value_); }
@@ -71,7 +74,7 @@ private:
   HeldValue value_;
 };
 
-// The library of a module next to the program, loaded on first use and kept.
-const host::Library& moduleLibrary(const std::string& module);
+// The library of a module in directory, loaded on first use and kept.
+const host::Library& moduleLibrary(const std::string& module, const std::string& directory = moduleDirectory());
 
 }  // namespace zol::bench

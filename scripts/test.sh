@@ -91,8 +91,7 @@ fi
 # byte for byte as docs/modules.md) and semval.
 step "i686 modules under emulation: module tests and reference" run_ctest i686
 if [[ -x scripts/run-semval.sh ]]; then
-  step "semval (i686 modules under emulation)" scripts/run-semval.sh build/native --modules build/win32/bin --seed "$semval_seed" \
-    --strictness "${ZOL_EMULATED_SEMVAL_STRICTNESS:-2}"
+  step "semval (i686 modules under emulation)" scripts/run-semval.sh build/native --modules build/win32/bin --seed "$semval_seed"
 fi
 
 echo

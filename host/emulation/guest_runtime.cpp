@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "emulation_error.h"
 #include "guest_heap.h"
@@ -70,10 +72,24 @@ std::optional<uint32_t> GuestRuntime::resolve(std::string_view library, std::str
     if (found == functions->end()) return std::nullopt;
     const RuntimeFunction entry = *found;
     address = machine.addHostFunction(entry.name, entry.convention, entry.argumentCount,
-                                      [this, entry](HostCall& call) { return entry.function(*this, call); });
+                                      [this, entry](HostCall& call) { return run(entry, call); });
   }
   bound_.emplace(key, address);
   return address;
+}
+
+uint32_t GuestRuntime::run(const RuntimeFunction& function, HostCall& call) {
+  // A failure of the host's own (memory running out, a limit of its library) is what a crash in
+  // the real DLL would be: the module's call ends with a fault that names the function.
+  try {
+    return function.function(*this, call);
+  } catch (const EmulationError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw GuestProblem("the host ran out of memory");
+  } catch (const std::exception& failure) {
+    throw GuestProblem(std::string("the host failed: ") + failure.what());
+  }
 }
 
 uint32_t GuestRuntime::moduleHandle(std::string_view name) const {

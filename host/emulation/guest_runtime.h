@@ -79,6 +79,8 @@ public:
   std::vector<uint32_t> tlsValues;
 
 private:
+  uint32_t run(const RuntimeFunction& function, HostCall& call);
+
   std::map<std::string, uint32_t, std::less<>> bound_;  // "library!function" -> address
   std::string fileName_;
   uint32_t base_ = 0;

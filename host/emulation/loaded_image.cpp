@@ -73,6 +73,7 @@ LoadedImage::LoadedImage(std::string path, PeImage image, const LoadOptions& opt
       runtime_(machine_, heap_, hostMemory_) {
   machine_.setBlockBudget(options.blockBudget);
   hostMemory_.failAllocation(options.failingHostAllocation);
+  machine_.setTimeLimit(options.timeLimit);
   runtime_.setOutputEcho(options.echoOutput);
 }
 

@@ -25,8 +25,10 @@ namespace zol::emulation {
 struct LoadOptions {
   // Load at this base instead of the preferred one (64 KiB aligned), e.g. to exercise relocations.
   std::optional<uint32_t> base;
-  // Basic blocks that one call may execute before it ends as an endless loop.
-  uint64_t blockBudget = 400'000'000;
+  // Basic blocks that one call may execute (host functions counted as blocks of their work, see
+  // Machine) before it ends as an endless loop, and the processor time it may take in seconds.
+  uint64_t blockBudget = 100'000'000;
+  double timeLimit = 20;
   // Whether what the module writes to stdout and stderr also goes to the host's stderr.
   bool echoOutput = true;
   // The allocation of the host's memory for the module (its thread-local storage, the runtime's

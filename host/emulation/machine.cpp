@@ -6,8 +6,10 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "emulation_error.h"
+#include "message_format.h"
 
 namespace zol::emulation {
 namespace {
@@ -17,6 +19,19 @@ constexpr uint8_t pageMapped = 0x80;
 constexpr uint32_t trapSpacing = 8;
 constexpr uint32_t trapCount = Machine::pageSize / trapSpacing;
 constexpr uint32_t guardSize = 0x10000;  // unmapped below the stack, so that an overflow faults there
+// Processor time is read every this many blocks plus one: rarely enough to cost nothing, often
+// enough that even the slowest blocks (a few microseconds each) reach the next reading soon.
+constexpr uint64_t processorTimeCheckMask = 0xFFFF;
+constexpr uint8_t returnInstruction = 0xC3;        // ret
+constexpr uint8_t returnAndPopInstruction = 0xC2;  // ret imm16
+constexpr uint8_t breakpointInstruction = 0xCC;    // int3: fills the trap page between slots
+constexpr uint8_t haltInstruction = 0xF4;          // hlt
+
+double processorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // Selectors of the descriptor table that the machine sets up: all segments flat except FS, which
 // holds the thread environment block as on Windows.
@@ -32,12 +47,6 @@ uint64_t segmentDescriptor(uint32_t base, uint32_t limit, uint8_t access, uint8_
   descriptor |= static_cast<uint64_t>(flags & 0xFu) << 52;
   descriptor |= static_cast<uint64_t>(base >> 24) << 56;
   return descriptor;
-}
-
-std::string hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08X", value);
-  return text;
 }
 
 const char* exceptionName(uint32_t number) {
@@ -67,52 +76,56 @@ void checked(uc_err error, const char* what) {
 
 }  // namespace
 
+// The emulator calls these from its translated code: nothing may be thrown through them.
 struct MachineHooks {
-  static void onBlock(uc_engine* engine, uint64_t, uint32_t, void* user) {
+  static void onBlock(uc_engine*, uint64_t, uint32_t size, void* user) {
     auto& machine = *static_cast<Machine*>(user);
     ++machine.blocksExecuted_;
-    if (machine.blocksExecuted_ - machine.blocksAtCallStart_ > machine.blockBudget_ && machine.pendingFault_.empty()) {
-      machine.pendingFault_ = "ran more than " + std::to_string(machine.blockBudget_) +
-                              " basic blocks without returning, an endless loop (stopped at " +
-                              machine.describe(machine.reg(UC_X86_REG_EIP)) + ")";
-      machine.pendingEndlessLoop_ = true;
-      uc_emu_stop(engine);
+    machine.work_ += 1 + size / Machine::blockBytesPerBlock;
+    if (machine.work_ > machine.workLimit_ || (machine.blocksExecuted_ & processorTimeCheckMask) == 0) {
+      machine.checkBudget();
     }
+  }
+
+  // Bounded to the trap page when added, so that the emulator adds it to no other code.
+  static void onTrap(uc_engine*, uint64_t address, uint32_t, void* user) {
+    static_cast<Machine*>(user)->enterTrap(static_cast<uint32_t>(address));
   }
 
   static bool onInvalidMemory(uc_engine*, uc_mem_type type, uint64_t address64, int, int64_t, void* user) {
     auto& machine = *static_cast<Machine*>(user);
     const auto address = static_cast<uint32_t>(address64);
-    if (type == UC_MEM_FETCH_PROT && address >= Machine::trapPage && address < Machine::trapPage + Machine::pageSize) {
-      machine.trapReached_ = true;  // a call of a host function: the run loop takes over
-      return false;
+    try {
+      std::string what;
+      switch (type) {
+        case UC_MEM_READ_UNMAPPED: what = "read of unmapped memory at " + hex(address); break;
+        case UC_MEM_WRITE_UNMAPPED: what = "write to unmapped memory at " + hex(address); break;
+        case UC_MEM_FETCH_UNMAPPED: what = "jump to unmapped address " + hex(address); break;
+        case UC_MEM_WRITE_PROT: what = "write to read-only memory at " + machine.describe(address); break;
+        case UC_MEM_READ_PROT: what = "read of inaccessible memory at " + machine.describe(address); break;
+        case UC_MEM_FETCH_PROT: what = "jump to non-executable memory at " + machine.describe(address); break;
+        default: what = "invalid memory access at " + hex(address); break;
+      }
+      if (address < 0x10000) what += " (a null pointer)";
+      if (address < Machine::stackBottom && address >= Machine::stackBottom - guardSize) what += " (stack overflow)";
+      if (type != UC_MEM_FETCH_UNMAPPED && type != UC_MEM_FETCH_PROT) {
+        what += " by the instruction at " + machine.describe(machine.reg(UC_X86_REG_EIP));
+      }
+      machine.stopRun(std::move(what));
+    } catch (...) {
+      machine.stopRun({});
     }
-    std::string what;
-    switch (type) {
-      case UC_MEM_READ_UNMAPPED: what = "read of unmapped memory at " + hex(address); break;
-      case UC_MEM_WRITE_UNMAPPED: what = "write to unmapped memory at " + hex(address); break;
-      case UC_MEM_FETCH_UNMAPPED: what = "jump to unmapped address " + hex(address); break;
-      case UC_MEM_WRITE_PROT: what = "write to read-only memory at " + machine.describe(address); break;
-      case UC_MEM_READ_PROT: what = "read of inaccessible memory at " + machine.describe(address); break;
-      case UC_MEM_FETCH_PROT: what = "jump to non-executable memory at " + machine.describe(address); break;
-      default: what = "invalid memory access at " + hex(address); break;
-    }
-    if (address < 0x10000) what += " (a null pointer)";
-    if (address < Machine::stackBottom && address >= Machine::stackBottom - guardSize) what += " (stack overflow)";
-    if (type != UC_MEM_FETCH_UNMAPPED && type != UC_MEM_FETCH_PROT) {
-      what += " by the instruction at " + machine.describe(machine.reg(UC_X86_REG_EIP));
-    }
-    if (machine.pendingFault_.empty()) machine.pendingFault_ = what;
     return false;
   }
 
-  static void onInterrupt(uc_engine* engine, uint32_t number, void* user) {
+  static void onInterrupt(uc_engine*, uint32_t number, void* user) {
     auto& machine = *static_cast<Machine*>(user);
-    if (machine.pendingFault_.empty()) {
-      machine.pendingFault_ = "CPU exception " + std::to_string(number) + " (" + exceptionName(number) + ") near " +
-                              machine.describe(machine.reg(UC_X86_REG_EIP));
+    try {
+      machine.stopRun("CPU exception " + std::to_string(number) + " (" + exceptionName(number) + ") near " +
+                      machine.describe(machine.reg(UC_X86_REG_EIP)));
+    } catch (...) {
+      machine.stopRun({});
     }
-    uc_emu_stop(engine);
   }
 };
 
@@ -135,16 +148,20 @@ Machine::Machine(std::string name) : name_(std::move(name)), pages_(addressSpace
   try {
     map(systemArea, 3 * pageSize, ProtectionRead | ProtectionWrite);
     map(stackBottom, stackTop - stackBottom, ProtectionRead | ProtectionWrite);
-    // The trap page is not executable: a jump there stops the emulation with the address of the
-    // trap, which costs far less than stopping at registered exit addresses.
-    map(trapPage, pageSize, ProtectionRead);
-    std::memset(memory_ + trapPage, 0xCC, pageSize);
+    // Each slot of the trap page holds the return of its host function; the hook on the page runs
+    // the function before it. Between the slots, and in slots not yet given out, is int3.
+    map(trapPage, pageSize, ProtectionRead | ProtectionExecute);
+    std::memset(memory_ + trapPage, breakpointInstruction, pageSize);
+    memory_[trapPage] = returnInstruction;
     setUpSegments();
     traps_.push_back(Trap{"return to the host", CallingConvention::Cdecl, 0, nullptr});
 
     uc_hook hook;
     checked(uc_hook_add(engine_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&MachineHooks::onBlock), this, 1, 0),
             "block hook");
+    checked(uc_hook_add(engine_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&MachineHooks::onTrap), this, trapPage,
+                        trapPage + pageSize - 1),
+            "trap hook");
     checked(uc_hook_add(engine_, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&MachineHooks::onInvalidMemory),
                         this, 1, 0),
             "memory hook");
@@ -264,6 +281,9 @@ uint32_t Machine::findFree(uint32_t size, uint32_t from, uint32_t limit, uint32_
 // ---- Guest memory ---------------------------------------------------------------------------------
 
 void Machine::check(uint32_t address, uint32_t size, uint32_t access) const {
+  // Every pass of a host function over guest memory comes through here: it is charged to the call.
+  work_ += 1;
+  charge(size);
   if (size == 0) return;
   const uint64_t end = address + uint64_t{size};
   if (end > addressSpace) throw GuestProblem("access beyond 4 GiB at " + hex(address));
@@ -324,6 +344,7 @@ uint32_t Machine::textLength(uint32_t address, uint32_t limit) const {
     const uint64_t pageEnd = (at / pageSize + 1) * pageSize;
     check(static_cast<uint32_t>(at), 1, ProtectionRead);
     const auto* found = static_cast<const uint8_t*>(std::memchr(memory_ + at, 0, pageEnd - at));
+    charge(found != nullptr ? static_cast<uint64_t>(found - (memory_ + at)) : pageEnd - at);
     if (found != nullptr) return static_cast<uint32_t>(found - (memory_ + address));
     at = pageEnd;
     if (at - address > limit) throw GuestProblem("the text at " + hex(address) + " has no end");
@@ -376,8 +397,23 @@ std::string Machine::describe(uint32_t address) const {
 uint32_t Machine::addHostFunction(std::string name, CallingConvention convention, uint32_t argumentCount,
                                   HostFunction function) {
   if (traps_.size() >= trapCount) throw EmulationError("emulator: no room for another host function");
+  if (convention == CallingConvention::Stdcall && argumentCount > 0xFFFF / 4) {
+    throw EmulationError("emulator: " + name + " takes too many arguments");
+  }
+  const uint32_t address = trapPage + static_cast<uint32_t>(traps_.size()) * trapSpacing;
   traps_.push_back(Trap{std::move(name), convention, argumentCount, std::move(function)});
-  return trapPage + static_cast<uint32_t>(traps_.size() - 1) * trapSpacing;
+  uint8_t* slot = memory_ + address;
+  if (convention == CallingConvention::Stdcall && argumentCount > 0) {
+    const uint32_t popped = 4 * argumentCount;
+    slot[0] = returnAndPopInstruction;
+    slot[1] = static_cast<uint8_t>(popped);
+    slot[2] = static_cast<uint8_t>(popped >> 8);
+  } else {
+    slot[0] = returnInstruction;
+  }
+  // The guest may have run into the slot while it held int3: what was translated of it goes.
+  uc_ctl_remove_cache(engine_, address, address + trapSpacing);
+  return address;
 }
 
 std::string Machine::hostFunctionName(uint32_t address) const {
@@ -404,7 +440,12 @@ public:
       frame.saved = machine.contextPool_[depth];
       checked(uc_context_save(machine.engine_, frame.saved), "context");
     } else {
-      machine.blocksAtCallStart_ = machine.blocksExecuted_;
+      machine.workAtCallStart_ = machine.work_;
+      machine.workLimit_ = machine.work_ + machine.blockBudget_;
+      machine.hostCallsAtCallStart_ = machine.hostCalls_;
+      // Read at the call's first look at the clock: a reading costs a system call, too much for
+      // every call, and the limit is coarse anyway.
+      machine.processorTimeAtCallStart_ = -1;
     }
     machine.calls_.push_back(std::move(frame));
   }
@@ -423,6 +464,10 @@ private:
 uint32_t Machine::call(uint32_t function, std::span<const uint32_t> arguments, std::string_view description,
                        CallingConvention convention) {
   CallScope scope(*this, description);
+  if (callDepth() > maximumCallDepth) {
+    fault("calls nested deeper than " + std::to_string(maximumCallDepth) +
+          ": host functions and the module call each other without end");
+  }
   // A nested call goes below the frame of the guest code that called the host function.
   const uint32_t base = calls_.size() == 1 ? stackTop - 64 : reg(UC_X86_REG_ESP);
   const auto argumentBytes = static_cast<uint32_t>(4 * arguments.size());
@@ -436,48 +481,116 @@ uint32_t Machine::call(uint32_t function, std::span<const uint32_t> arguments, s
 }
 
 uint32_t Machine::run(uint32_t function, uint32_t expectedStack) {
-  uint32_t next = function;
-  for (;;) {
-    pendingFault_.clear();
-    pendingEndlessLoop_ = false;
-    trapReached_ = false;
-    const uc_err error = uc_emu_start(engine_, next, 0, 0, 0);
-    if (!pendingFault_.empty()) fault(pendingFault_, pendingEndlessLoop_);
-    const uint32_t at = reg(UC_X86_REG_EIP);
-    if (error == UC_ERR_INSN_INVALID) fault("invalid instruction at " + describe(at));
-    if (!trapReached_) fault(std::string("the emulation stopped: ") + uc_strerror(error) + " at " + describe(at));
-    const bool onTrapSlot = at >= trapPage && at < trapPage + pageSize && (at - trapPage) % trapSpacing == 0;
-    const uint32_t slot = (at - trapPage) / trapSpacing;
-    if (!onTrapSlot || slot >= traps_.size()) fault("jump to " + hex(at) + ", which is no host function");
-    const uint32_t stack = reg(UC_X86_REG_ESP);
-    if (slot == 0) {
-      if (stack != expectedStack) {
-        const auto off = static_cast<int64_t>(stack) - static_cast<int64_t>(expectedStack);
-        fault("returned with the stack pointer " + std::to_string(off > 0 ? off : -off) + " bytes " +
-              (off > 0 ? "above" : "below") + " where it belongs: it does not follow the calling convention");
-      }
-      return reg(UC_X86_REG_EAX);
+  Run run;
+  Run* const outer = run_;
+  run_ = &run;
+  // Address 0 is where the emulator stops by itself (its "until" address): a jump there ends the
+  // run cleanly, and is told apart below.
+  const uc_err error = uc_emu_start(engine_, function, 0, 0, 0);
+  run_ = outer;
+  if (run.hostFailure) {
+    try {
+      std::rethrow_exception(run.hostFailure);
+    } catch (const GuestProblem& problem) {
+      fault(run.failedTrap->name + ": " + problem.what());
     }
-    ++hostCalls_;
-    runHostFunction(traps_[slot], stack);
-    next = reg(UC_X86_REG_EIP);
+  }
+  if (!run.fault.empty()) fault(run.fault, run.endlessLoop);
+  const uint32_t at = reg(UC_X86_REG_EIP);
+  if (run.returned) {
+    const uint32_t stack = reg(UC_X86_REG_ESP);
+    if (stack != expectedStack) {
+      const auto off = static_cast<int64_t>(stack) - static_cast<int64_t>(expectedStack);
+      fault("returned with the stack pointer " + std::to_string(off > 0 ? off : -off) + " bytes " +
+            (off > 0 ? "above" : "below") + " where it belongs: it does not follow the calling convention");
+    }
+    return reg(UC_X86_REG_EAX);
+  }
+  if (error == UC_ERR_INSN_INVALID) fault("invalid instruction at " + describe(at));
+  if (error != UC_ERR_OK) fault(std::string("the emulation stopped: ") + uc_strerror(error) + " at " + describe(at));
+  if (at == 0) fault("jumped to address 0x00000000 (a null function pointer)");
+  if (at > 0 && (protectionAt(at - 1) & ProtectionExecute) != 0 && memory_[at - 1] == haltInstruction) {
+    fault("executed hlt, a privileged instruction, at " + describe(at - 1));
+  }
+  fault("the emulation stopped at " + describe(at) + " without a reason");
+}
+
+void Machine::enterTrap(uint32_t address) noexcept {
+  const uint32_t offset = address - trapPage;
+  const uint32_t slot = offset / trapSpacing;
+  if (offset % trapSpacing != 0 || slot >= traps_.size()) {
+    try {
+      stopRun("jump to " + hex(address) + ", which is no host function");
+    } catch (...) {
+      stopRun({});
+    }
+    return;
+  }
+  if (slot == 0) {
+    if (run_ != nullptr) run_->returned = true;
+    uc_emu_stop(engine_);
+    return;
+  }
+  const Trap& trap = traps_[slot];
+  ++hostCalls_;
+  work_ += hostCallCost;
+  try {
+    const uint32_t stack = reg(UC_X86_REG_ESP);
+    readWord(stack);  // the return address, which the slot's return takes
+    HostCall call(*this, stack);
+    const uint32_t result = trap.function(call);
+    setReg(UC_X86_REG_EAX, result);
+  } catch (...) {
+    if (run_ != nullptr && !run_->hostFailure) {
+      run_->hostFailure = std::current_exception();
+      run_->failedTrap = &trap;
+    }
+    uc_emu_stop(engine_);
+    return;
+  }
+  if (work_ > workLimit_) checkBudget();
+}
+
+void Machine::stopRun(std::string reason, bool endlessLoop) noexcept {
+  if (run_ != nullptr && run_->fault.empty() && !run_->hostFailure) {
+    // An empty reason: the host ran out of memory describing the fault. The short text below fits
+    // in a string without allocating.
+    run_->fault = reason.empty() ? std::string(endlessLoop ? "an endless loop" : "a fault") : std::move(reason);
+    run_->endlessLoop = endlessLoop;
+  }
+  uc_emu_stop(engine_);
+}
+
+void Machine::checkBudget() noexcept {
+  try {
+    if (work_ > workLimit_) {
+      stopRun(endlessLoopReason(false), true);
+    } else if (timeLimit_ > 0 && !calls_.empty()) {
+      const double now = processorSeconds();
+      if (processorTimeAtCallStart_ < 0) {
+        processorTimeAtCallStart_ = now;
+      } else if (now - processorTimeAtCallStart_ > timeLimit_) {
+        stopRun(endlessLoopReason(true), true);
+      }
+    }
+  } catch (...) {
+    stopRun({}, true);
   }
 }
 
-void Machine::runHostFunction(const Trap& trap, uint32_t stackPointer) {
-  uint32_t result = 0;
-  uint32_t returnAddress = 0;
-  try {
-    returnAddress = readWord(stackPointer);
-    HostCall call(*this, stackPointer);
-    result = trap.function(call);
-  } catch (const GuestProblem& problem) {
-    fault(trap.name + ": " + problem.what());
+std::string Machine::endlessLoopReason(bool outOfTime) const {
+  char seconds[32];
+  std::snprintf(seconds, sizeof(seconds), "%g", timeLimit_);
+  std::string reason =
+      outOfTime
+          ? std::string("ran for more than ") + seconds + " s of processor time without returning, an endless loop"
+          : "ran more than " + std::to_string(blockBudget_) + " basic blocks without returning, an endless loop";
+  reason += " (stopped at " + describe(reg(UC_X86_REG_EIP));
+  const uint64_t hostCalls = hostCalls_ - hostCallsAtCallStart_;
+  if (hostCalls > 0) {
+    reason += "; host functions counted as blocks of their work: " + std::to_string(hostCalls) + " calls of them";
   }
-  const uint32_t popped = trap.convention == CallingConvention::Stdcall ? 4 * trap.argumentCount : 0;
-  setReg(UC_X86_REG_EAX, result);
-  setReg(UC_X86_REG_ESP, stackPointer + 4 + popped);
-  setReg(UC_X86_REG_EIP, returnAddress);
+  return reason + ")";
 }
 
 void Machine::fault(const std::string& reason, bool endlessLoop) const {

@@ -3,19 +3,31 @@
 // The host calls guest functions with the C convention (arguments on the stack, the caller pops
 // them) on a stack that is 4-byte but not 16-byte aligned, as a 32-bit host built by another
 // compiler may leave it. Host functions that the guest calls (its imports, the host callback) are
-// addresses on a page of traps: when the guest reaches one, the emulation stops, the host function
-// runs in C++ with the guest's arguments, and the guest continues after its call as if a function
-// had returned. A host function may call into the guest again; such nested calls run on the
-// guest's stack below the caller's frame and the CPU state is saved and restored around them.
+// slots on a page of traps, each holding the `ret` (or `ret N`) of its calling convention. When the
+// guest reaches a slot, a hook of the emulator runs the host function in C++ with the guest's
+// arguments, puts its result in EAX, and the slot's own instruction returns to the guest: the
+// emulator never stops for a host function, so that one call into the guest is one run of the
+// emulator however many host functions it calls, and what the emulator translated stays valid for
+// the next call. A host function may call into the guest again; such nested calls run the emulator
+// from inside the hook, on the guest's stack below the caller's frame, with the CPU state saved and
+// restored around them.
+//
+// Every outermost call has a budget of work that nothing escapes: each basic block the guest
+// executes (nested calls included), each call of a host function and the guest memory that host
+// functions go through are charged to it, and the call ends as an endless loop when it runs out:
+// at the same point on every run. Processor time is a second, coarser bound for instruction mixes
+// that take far longer per block than compiled code does.
 //
 // A call that faults (memory outside the mapped pages or against their protection, a jump to an
-// unmapped address, an invalid instruction, a CPU exception, an exhausted budget, a problem that a
-// host function reports) ends with a GuestFault that names the module and the call; the machine
-// stays usable for the next call.
+// unmapped address or to address 0, an invalid or privileged instruction, a CPU exception, an
+// exhausted budget, a problem that a host function reports or a failure of the host inside one)
+// ends with a GuestFault that names the module and the call; the machine stays usable for the next
+// call.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
@@ -105,6 +117,9 @@ public:
   uint8_t* loaderAccess(uint32_t address, uint32_t size);
 
   // ---- Host functions. Returns the guest address that calls function with the given convention.
+  // The function may throw GuestProblem (the guest broke a rule: the call faults and names the
+  // function) or a GuestFault of a nested call; anything else it throws reaches the caller of
+  // call() unchanged.
   uint32_t addHostFunction(std::string name, CallingConvention convention, uint32_t argumentCount,
                            HostFunction function);
   std::string hostFunctionName(uint32_t address) const;  // empty when address is no host function
@@ -113,11 +128,26 @@ public:
   uint32_t call(uint32_t function, std::span<const uint32_t> arguments, std::string_view description,
                 CallingConvention convention = CallingConvention::Cdecl);
   int callDepth() const { return static_cast<int>(calls_.size()); }
-  // Basic blocks (straight runs of instructions) that one outermost call may execute, nested calls
-  // included, before it ends as an endless loop.
+  // Calls into the guest may nest this deep (host functions that call into the guest, which calls
+  // host functions...); a deeper one faults.
+  static constexpr int maximumCallDepth = 48;
+
+  // The budget of one outermost call, nested calls included, in basic blocks (straight runs of
+  // instructions): a block costs one, and one more for each blockBytesPerBlock bytes of it; a call
+  // of a host function costs hostCallCost; each pass of a host function over guest memory costs one,
+  // and one more for each memoryBytesPerBlock bytes it goes over.
+  static constexpr uint64_t hostCallCost = 32;
+  static constexpr uint64_t memoryBytesPerBlock = 64;
+  static constexpr uint64_t blockBytesPerBlock = 64;
   void setBlockBudget(uint64_t blocks) { blockBudget_ = blocks; }
   uint64_t blockBudget() const { return blockBudget_; }
+  // Processor time that one outermost call may take, in seconds; 0: no limit but the budget.
+  void setTimeLimit(double seconds) { timeLimit_ = seconds; }
+  double timeLimit() const { return timeLimit_; }
   uint64_t blocksExecuted() const { return blocksExecuted_; }
+  // What all calls so far were charged, in blocks, and what the call now running was charged.
+  uint64_t workCharged() const { return work_; }
+  uint64_t workOfCall() const { return work_ - workAtCallStart_; }
   // Calls that guest code made to host functions so far.
   uint64_t hostCallsMade() const { return hostCalls_; }
   // The stack pointer of the guest while a host function runs (at the guest's return address).
@@ -146,15 +176,28 @@ private:
     std::string description;
     uc_context* saved = nullptr;  // the CPU state of the caller, for nested calls
   };
+  // What ended one run of the emulator; the hooks fill in the innermost run's.
+  struct Run {
+    bool returned = false;  // reached the return slot
+    std::string fault;
+    bool endlessLoop = false;
+    std::exception_ptr hostFailure;  // thrown by a host function
+    const Trap* failedTrap = nullptr;
+  };
   class CallScope;
 
   friend struct MachineHooks;  // the emulator's callbacks
 
   void setUpSegments();
   uint32_t run(uint32_t function, uint32_t expectedStack);
-  void runHostFunction(const Trap& trap, uint32_t stackPointer);
+  // From the hooks, while the emulator runs: nothing may be thrown through it.
+  void enterTrap(uint32_t address) noexcept;
+  void stopRun(std::string reason, bool endlessLoop = false) noexcept;
+  void checkBudget() noexcept;
+  std::string endlessLoopReason(bool outOfTime) const;
   [[noreturn]] void fault(const std::string& reason, bool endlessLoop = false) const;
   void check(uint32_t address, uint32_t size, uint32_t access) const;
+  void charge(uint64_t bytes) const { work_ += bytes / memoryBytesPerBlock; }
   uint32_t reg(int id) const;
   void setReg(int id, uint32_t value);
 
@@ -166,13 +209,16 @@ private:
   std::vector<CallFrame> calls_;  // the calls into the guest now running, outermost first
   std::vector<uc_context*> contextPool_;  // one saved CPU state per nesting depth, reused
   std::function<std::string(uint32_t)> describer_;
-  uint64_t blockBudget_ = 400'000'000;
+  uint64_t blockBudget_ = 100'000'000;
+  double timeLimit_ = 20;
   uint64_t blocksExecuted_ = 0;
-  uint64_t blocksAtCallStart_ = 0;
+  mutable uint64_t work_ = 0;  // charged by the hooks and by host functions' memory accesses
+  uint64_t workAtCallStart_ = 0;
+  uint64_t workLimit_ = 0;  // of the outermost call now running
+  uint64_t hostCallsAtCallStart_ = 0;
+  double processorTimeAtCallStart_ = 0;
   uint64_t hostCalls_ = 0;
-  std::string pendingFault_;  // set by the hooks, raised once the emulation has stopped
-  bool pendingEndlessLoop_ = false;
-  bool trapReached_ = false;  // the emulation stopped at a trap
+  Run* run_ = nullptr;  // the innermost run of the emulator now going on
 };
 
 }  // namespace zol::emulation

@@ -150,8 +150,8 @@ private:
   };
 
   // What a host function of the module's answers. A fault of a nested call, or a bad address that the
-  // module passed, ends the module's call; anything else of the host's does not unwind into the
-  // module, as with a native one.
+  // module passed, ends the module's call; so does a failure of the host's own, as a crash inside
+  // the host's function would end it on Windows, named with the module, the call and the function.
   template <typename Answer>
   static uint32_t guarded(Answer&& answer) {
     try {
@@ -160,8 +160,12 @@ private:
       throw;
     } catch (const ModuleFault&) {
       throw;
+    } catch (const std::bad_alloc&) {
+      throw emulation::GuestProblem("the host ran out of memory");
+    } catch (const std::exception& failure) {
+      throw emulation::GuestProblem(std::string("the host failed: ") + failure.what());
     } catch (...) {
-      return 0;
+      throw emulation::GuestProblem("the host failed");
     }
   }
 

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,60 @@ TEST(EmulatedLibraryLoad, ATextTooLongToLendIsNoTextAndTheBufferLentBeforeStays)
   const host::Address grown = library->lendText(longer);
   ASSERT_NE(grown, 0u);
   EXPECT_EQ(library->readText(grown), longer);
+}
+
+// A failure of the host's own inside a host function (memory running out, an error of its code)
+// is what a crash inside the host's function is on Windows: the module's call ends with a fault that
+// names the module, the call and the function. A fault of a module that the host function called
+// into passes as it is.
+struct HostFailure {
+  const char* description;
+  std::function<intptr_t()> fail;
+  const char* expected;
+  bool endlessLoop;
+};
+
+const HostFailure hostFailures[] = {
+    {"memory running out", []() -> intptr_t { throw std::bad_alloc(); },
+     "forward.sem: dispatcher opcode 7 (index 1): host callback: the host ran out of memory", false},
+    {"an error of the host's", []() -> intptr_t { throw std::runtime_error("the pin table is damaged"); },
+     "forward.sem: dispatcher opcode 7 (index 1): host callback: the host failed: the pin table is damaged", false},
+    {"a fault of another module",
+     []() -> intptr_t { throw host::ModuleFault("other.sem: dispatcher opcode 7 (index 2): ran more than 9", true); },
+     "other.sem: dispatcher opcode 7 (index 2): ran more than 9", true},
+};
+
+TEST(EmulatedLibraryCalls, AFailureOfTheHostInsideAHostFunctionEndsTheCallAsACrashThatNamesIt) {
+  PeBuilder module = withExports();
+  // forward(record, opcode, index, value, pointer, float): calls pointer with its own arguments.
+  const uint32_t forward = module.code({0xFF, 0x74, 0x24, 0x18, 0xFF, 0x74, 0x24, 0x18, 0xFF, 0x74, 0x24, 0x18});
+  module.code({0xFF, 0x74, 0x24, 0x18, 0xFF, 0x74, 0x24, 0x18, 0xFF, 0x74, 0x24, 0x18});  // six pushes in all
+  module.code({0xFF, 0x54, 0x24, 0x2C, 0x83, 0xC4, 0x18, 0xC3});  // call [esp+44]; add esp, 24; ret
+  module.exportFunction("forward", forward);
+  std::string error;
+  const auto library = host::Library::load(zol::testing::writeTemporaryFile("forward.sem", module.build()), error);
+  ASSERT_NE(library, nullptr) << error;
+  const host::Address forwardAddress = module.preferredBase() + forward;
+  // The record the module passes on: the host routes it to a handler that fails, then to one that answers.
+  const host::Address record = 0x1000;
+  struct Answering final : host::RequestHandler {
+    std::function<intptr_t()> answer;
+    intptr_t answerRequest(int32_t, int32_t, int32_t, host::Address, float) override { return answer(); }
+  } handler;
+  const host::Address callback = library->hostCallback();
+  library->routeRequests(record, &handler);
+  for (const HostFailure& failure : hostFailures) {
+    handler.answer = failure.fail;
+    try {
+      library->callDispatcher(forwardAddress, record, 7, 1, 0, callback, 0.0f);
+      ADD_FAILURE() << failure.description << ": the call returned";
+    } catch (const host::ModuleFault& fault) {
+      EXPECT_STREQ(fault.what(), failure.expected) << failure.description;
+      EXPECT_EQ(fault.endlessLoop(), failure.endlessLoop) << failure.description;
+    }
+    handler.answer = [] { return intptr_t{42}; };
+    EXPECT_EQ(library->callDispatcher(forwardAddress, record, 7, 1, 0, callback, 0.0f), 42) << failure.description;
+  }
 }
 
 class EmulatedHost : public ::testing::Test {

@@ -2,7 +2,11 @@
 // guest again, and faults that end a call with a clear error while the machine stays usable.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "loaded_image.h"
@@ -76,6 +80,25 @@ public:
     module_.callImport(setLastError);  // push esi; mov esi, esp; push 1234; call SetLastError
     module_.callImport(getLastError);
     module_.code({0x89, 0xF1, 0x29, 0xE1, 0x01, 0xC8, 0x89, 0xF4, 0x5E, 0xC3});  // eax += esi - esp; mov esp, esi
+    exportCode("jumpToNull", {0x31, 0xC0, 0xFF, 0xE0});                          // xor eax, eax; jmp eax
+    exportCode("callNull", {0x31, 0xC0, 0xFF, 0xD0});                            // xor eax, eax; call eax
+    exportCode("halt", {0x90, 0xF4, 0xC3});                                      // nop; hlt
+    // mov eax, the trap page + 4; jmp eax: between the first two host functions
+    exportCode("jumpBetweenHostFunctions", {0xB8, 0x04, 0x00, 0xFE, 0x7F, 0xFF, 0xE0});
+    // Loops that spend their time in host functions rather than in their own blocks.
+    const uint32_t threadId = module_.import("KERNEL32.dll", "GetCurrentThreadId");
+    module_.exportFunction("loopCallingHost", module_.here());
+    module_.callImport(threadId);
+    module_.code({0xEB, 0xF8});  // jmp back to the call
+    // lea eax, [esp-0x20000]; then for ever memset(eax, 0, 0x10000)
+    const uint32_t memsetSlot = module_.import("msvcrt.dll", "memset");
+    module_.exportFunction("loopCallingMemset", module_.code({0x8D, 0x84, 0x24, 0x00, 0x00, 0xFE, 0xFF}));
+    module_.code({0x68, 0x00, 0x00, 0x01, 0x00, 0x6A, 0x00, 0x50});  // push 0x10000; push 0; push eax
+    module_.callImport(memsetSlot);
+    module_.code({0x83, 0xC4, 0x0C, 0xEB, 0xED});  // add esp, 12; jmp back to the pushes
+    // loopCallingArgument(function): mov esi, [esp+4]; then for ever function(0)
+    exportCode("pushAllForever", {0x60, 0x61, 0xEB, 0xFC});  // pusha; popa; jmp back: 16 stores a block
+    exportCode("loopCallingArgument", {0x8B, 0x74, 0x24, 0x04, 0x6A, 0x00, 0xFF, 0xD6, 0x83, 0xC4, 0x04, 0xEB, 0xF7});
   }
 
   std::unique_ptr<LoadedImage> load(uint64_t blockBudget = 1'000'000) const {
@@ -160,6 +183,10 @@ const Fault faults[] = {
     {"popsItsArguments", "popsItsArguments: returned with the stack pointer 8 bytes above where it belongs"},
     {"callAbort", "callAbort: abort: the module called abort"},
     {"freeAStrangeAddress", "freeAStrangeAddress: free: 0x00001234 is no block of the heap"},
+    {"jumpToNull", "jumpToNull: jumped to address 0x00000000 (a null function pointer)"},
+    {"callNull", "callNull: jumped to address 0x00000000 (a null function pointer)"},
+    {"halt", "halt: executed hlt, a privileged instruction, at probe.dll+0x"},
+    {"jumpBetweenHostFunctions", "jumpBetweenHostFunctions: jump to 0x7FFE0004, which is no host function"},
 };
 
 class FaultTest : public ::testing::TestWithParam<Fault> {};
@@ -204,6 +231,155 @@ TEST(MachineTest, TheBudgetCountsTheOutermostCallWithItsNestedCalls) {
   EXPECT_THROW(call(*library, "callWithKeptRegisters", {callback, 0}), GuestFault);
   // Each new outermost call starts with the whole budget.
   for (int i = 0; i < 3; ++i) EXPECT_EQ(call(*library, "answer"), 42u);
+}
+
+// A loop whose time goes into host functions: each call of one is charged to the budget, and one
+// that goes over guest memory is charged by the bytes it goes over.
+struct HostLoop {
+  const char* function;
+  uint64_t mostHostCalls;  // what the budget of 100,000 blocks leaves room for
+};
+
+const HostLoop hostLoops[] = {
+    {"loopCallingHost", 100'000 / Machine::hostCallCost},
+    // Each memset goes over 64 KiB: a thousand blocks of work.
+    {"loopCallingMemset", 100'000 / (0x10000 / Machine::memoryBytesPerBlock)},
+};
+
+class HostLoopTest : public ::testing::TestWithParam<HostLoop> {};
+
+TEST_P(HostLoopTest, EndsAsAnEndlessLoopAtTheSamePointOnEveryRun) {
+  const HostLoop& loop = GetParam();
+  std::string firstMessage;
+  for (int run = 0; run < 2; ++run) {
+    auto library = ProbeModule().load(100'000);
+    const uint64_t hostCallsBefore = library->machine().hostCallsMade();
+    try {
+      call(*library, loop.function);
+      FAIL() << loop.function << " returned";
+    } catch (const EndlessLoop& error) {
+      EXPECT_THAT(error.what(), HasSubstr(std::string(loop.function) +
+                                          ": ran more than 100000 basic blocks without returning, an endless loop"));
+      EXPECT_THAT(error.what(), HasSubstr("calls of them"));
+      if (run == 0) firstMessage = error.what();
+      EXPECT_EQ(error.what(), firstMessage);
+    }
+    const uint64_t hostCalls = library->machine().hostCallsMade() - hostCallsBefore;
+    EXPECT_GT(hostCalls, loop.mostHostCalls / 2);
+    EXPECT_LE(hostCalls, loop.mostHostCalls);
+    EXPECT_EQ(call(*library, "answer"), 42u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Budget, HostLoopTest, ::testing::ValuesIn(hostLoops));
+
+TEST(MachineTest, BlocksFarSlowerThanCompiledCodeRunOutOfProcessorTimeInstead) {
+  auto library = ProbeModule().load(uint64_t{1} << 50);
+  library->machine().setTimeLimit(0.2);
+  try {
+    call(*library, "pushAllForever");
+    FAIL() << "the loop returned";
+  } catch (const EndlessLoop& error) {
+    EXPECT_THAT(
+        error.what(),
+        HasSubstr("pushAllForever: ran for more than 0.2 s of processor time without returning, an endless loop"));
+  }
+  EXPECT_EQ(call(*library, "answer"), 42u);
+}
+
+TEST(MachineTest, ALoopOfNestedHostRequestsRunsOutOfTheOuterCallsBudget) {
+  auto library = ProbeModule().load(100'000);
+  const uint32_t answer = *library->exportAddress("answer");
+  uint64_t nestedCalls = 0;
+  const uint32_t request = library->machine().addHostFunction("request", CallingConvention::Cdecl, 1, [&](HostCall&) {
+    ++nestedCalls;
+    return library->call(answer, {}, "nested answer");
+  });
+  EXPECT_THROW(call(*library, "loopCallingArgument", {request}), EndlessLoop);
+  EXPECT_GT(nestedCalls, 100u);
+  EXPECT_LT(nestedCalls, 100'000 / Machine::hostCallCost);
+  EXPECT_EQ(library->machine().callDepth(), 0);
+  EXPECT_EQ(call(*library, "answer"), 42u);
+}
+
+TEST(MachineTest, HostFunctionsAndTheModuleCallingEachOtherWithoutEndFaultAtTheDepthLimit) {
+  auto library = ProbeModule().load();
+  const uint32_t callWithKeptRegisters = *library->exportAddress("callWithKeptRegisters");
+  uint32_t request = 0;
+  request = library->machine().addHostFunction("request", CallingConvention::Cdecl, 1, [&](HostCall&) {
+    return library->call(callWithKeptRegisters, {request, 0}, "nested call");
+  });
+  try {
+    call(*library, "callWithKeptRegisters", {request, 0});
+    FAIL() << "the recursion returned";
+  } catch (const GuestFault& error) {
+    EXPECT_THAT(error.what(), HasSubstr("calls nested deeper than " + std::to_string(Machine::maximumCallDepth)));
+  }
+  EXPECT_EQ(library->machine().callDepth(), 0);
+  EXPECT_EQ(call(*library, "callWithKeptRegisters", {*library->exportAddress("addOne"), 41}), 42u);
+}
+
+TEST(MachineTest, AHostFunctionsGuestProblemNamesItAndOtherExceptionsReachTheCallerUnchanged) {
+  auto library = ProbeModule().load();
+  Machine& machine = library->machine();
+  const uint32_t problem = machine.addHostFunction("troubled", CallingConvention::Cdecl, 1, [](HostCall&) -> uint32_t {
+    throw GuestProblem("passed a bad handle");
+  });
+  const uint32_t hostError = machine.addHostFunction("failing", CallingConvention::Cdecl, 1, [](HostCall&) -> uint32_t {
+    throw std::length_error("the host's own error");
+  });
+  try {
+    call(*library, "callWithKeptRegisters", {problem, 0});
+    FAIL() << "the problem did not end the call";
+  } catch (const GuestFault& error) {
+    EXPECT_STREQ(error.what(), "probe.dll: callWithKeptRegisters: troubled: passed a bad handle");
+  }
+  EXPECT_THROW(call(*library, "callWithKeptRegisters", {hostError, 0}), std::length_error);
+  EXPECT_EQ(machine.callDepth(), 0);
+  EXPECT_EQ(call(*library, "callWithKeptRegisters", {*library->exportAddress("addOne"), 41}), 42u);
+}
+
+// Under AddressSanitizer freed memory waits in a quarantine of up to 256 MB before it is used again,
+// so the resident memory of the process says nothing of what the emulator holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentMemoryMeansWhatIsHeld = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool residentMemoryMeansWhatIsHeld = false;
+#else
+constexpr bool residentMemoryMeansWhatIsHeld = true;
+#endif
+#else
+constexpr bool residentMemoryMeansWhatIsHeld = true;
+#endif
+
+// Resident memory of the whole process, in bytes.
+uint64_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t size = 0;
+  uint64_t resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(MachineTest, MemoryStaysFlatOverAMillionHostCallsAndManyCallsIntoTheGuest) {
+  if (!residentMemoryMeansWhatIsHeld) GTEST_SKIP() << "the sanitizer's quarantine holds freed memory";
+  auto library = ProbeModule().load(100'000'000);
+  Machine& machine = library->machine();
+  const uint32_t addOne = *library->exportAddress("addOne");
+  const uint32_t setAndGetLastError = *library->exportAddress("setAndGetLastError");
+  // Warm up: what the emulator translates once is not what is measured.
+  for (int i = 0; i < 1000; ++i) library->call(setAndGetLastError, {}, "warm-up");
+  const uint64_t before = residentBytes();
+  for (uint32_t i = 0; i < 500'000; ++i) {
+    ASSERT_EQ(library->call(setAndGetLastError, {}, "setAndGetLastError"), 1234u);  // two host calls each
+  }
+  for (uint32_t i = 0; i < 200'000; ++i) ASSERT_EQ(library->call(addOne, {i}, "addOne"), i + 1);
+  const uint64_t grown = residentBytes() - std::min(before, residentBytes());
+  EXPECT_GE(machine.hostCallsMade(), 1'000'000u);
+  // At a few hundred bytes a call, as translating each return from a host function anew would
+  // cost, this would be hundreds of megabytes.
+  EXPECT_LT(grown, 16u << 20) << grown << " bytes more after 700,000 calls";
 }
 
 }  // namespace
