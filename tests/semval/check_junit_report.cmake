@@ -1,0 +1,123 @@
+# semval --junit on real modules, as a CI job runs it: a module with faults (in a folder whose name
+# needs quoting), a sound one and a file that is no module. The report must be JUnit XML that xmllint
+# validates against the schema, its counts must be those of the --json report of the same run, the
+# exit status must say that checks failed, and each failure's "Repeat with:" command, run as a shell
+# would split it, must give that failure again.
+# -DSEMVAL=<program> -DXMLLINT=<xmllint> -DDIRECTORY=<folder of the modules> -DSCHEMA=<junit.xsd>
+# -DSCRATCH=<folder for this run's files>
+
+if(NOT XMLLINT)
+  message(FATAL_ERROR "xmllint is missing (Debian package libxml2-utils; scripts/setup.sh installs it)")
+endif()
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY "${SCRATCH}/my modules")
+file(COPY ${DIRECTORY}/zol_misbehaving.sem DESTINATION "${SCRATCH}/my modules")
+file(WRITE ${SCRATCH}/notes.sem "not a module\n")
+set(checks --check exports --check about-text --check open-writes --check report-modes --check hostile-texts)
+execute_process(COMMAND ${SEMVAL} "my modules/zol_misbehaving.sem" ${DIRECTORY}/zol_gf2gi.sem notes.sem
+                        --seed 1 --strictness 1 ${checks} --junit report.xml --json report.json
+                WORKING_DIRECTORY ${SCRATCH}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 1)
+  message(FATAL_ERROR "semval should exit with 1 when checks fail (exit ${result}):\n${errors}\n${output}")
+endif()
+
+execute_process(COMMAND ${XMLLINT} --noout --schema ${SCHEMA} report.xml
+                WORKING_DIRECTORY ${SCRATCH} RESULT_VARIABLE valid ERROR_VARIABLE problems)
+if(NOT valid EQUAL 0)
+  message(FATAL_ERROR "The JUnit report is not valid JUnit XML:\n${problems}")
+endif()
+
+function(xpath expression variable)
+  execute_process(COMMAND ${XMLLINT} --xpath "${expression}" report.xml
+                  WORKING_DIRECTORY ${SCRATCH} RESULT_VARIABLE status OUTPUT_VARIABLE answer ERROR_VARIABLE problem)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "xmllint --xpath \"${expression}\" failed: ${problem}")
+  endif()
+  # xmllint ends every answer with a line feed of its own.
+  string(LENGTH "${answer}" length)
+  math(EXPR length "${length} - 1")
+  string(SUBSTRING "${answer}" 0 ${length} answer)
+  set(${variable} "${answer}" PARENT_SCOPE)
+endfunction()
+function(expect_equal expression expected)
+  xpath("${expression}" answer)
+  if(NOT answer STREQUAL "${expected}")
+    message(FATAL_ERROR "${expression} is \"${answer}\" in the JUnit report, \"${expected}\" in the JSON report")
+  endif()
+endfunction()
+
+# The JSON report of the same run: its modules, checks and outcomes.
+file(READ ${SCRATCH}/report.json json)
+string(JSON module_count LENGTH "${json}" modules)
+expect_equal("count(/testsuites/testsuite)" ${module_count})
+set(all_tests 0)
+set(all_failures 0)
+set(all_skipped 0)
+set(repeats)
+math(EXPR last_module "${module_count} - 1")
+foreach(m RANGE ${last_module})
+  math(EXPR suite "${m} + 1")
+  string(JSON path GET "${json}" modules ${m} path)
+  expect_equal("string(/testsuites/testsuite[${suite}]/@name)" "${path}")
+  string(JSON check_count LENGTH "${json}" modules ${m} checks)
+  set(failures 0)
+  set(skipped 0)
+  math(EXPR last_check "${check_count} - 1")
+  foreach(c RANGE ${last_check})
+    math(EXPR case "${c} + 1")
+    string(JSON name GET "${json}" modules ${m} checks ${c} name)
+    string(JSON outcome GET "${json}" modules ${m} checks ${c} result)
+    set(testcase "/testsuites/testsuite[${suite}]/testcase[${case}]")
+    expect_equal("string(${testcase}/@name)" "${name}")
+    if(outcome MATCHES "^(failed|crashed|hung)$")
+      math(EXPR failures "${failures} + 1")
+      expect_equal("string(${testcase}/failure/@type)" "${outcome}")
+      list(APPEND repeats "${suite}:${case}:${name}:${outcome}")
+    elseif(outcome STREQUAL "skipped")
+      math(EXPR skipped "${skipped} + 1")
+      expect_equal("count(${testcase}/skipped)" 1)
+    else()
+      expect_equal("count(${testcase}/*)" 0)
+    endif()
+  endforeach()
+  expect_equal("string(/testsuites/testsuite[${suite}]/@tests)" ${check_count})
+  expect_equal("string(/testsuites/testsuite[${suite}]/@failures)" ${failures})
+  expect_equal("string(/testsuites/testsuite[${suite}]/@skipped)" ${skipped})
+  math(EXPR all_tests "${all_tests} + ${check_count}")
+  math(EXPR all_failures "${all_failures} + ${failures}")
+  math(EXPR all_skipped "${all_skipped} + ${skipped}")
+endforeach()
+expect_equal("string(/testsuites/@tests)" ${all_tests})
+expect_equal("string(/testsuites/@failures)" ${all_failures})
+expect_equal("string(/testsuites/@skipped)" ${all_skipped})
+expect_equal("count(//testcase)" ${all_tests})
+expect_equal("count(//testcase/failure)" ${all_failures})
+# What this run must have found, so that the comparison above compared something: failures of
+# several kinds in the faulty module and in the file that is no module, none in the sound one.
+expect_equal("count(//testsuite[2]/testcase/failure)" 0)
+expect_equal("count(//testsuite[1]/testcase/failure[@type='failed'])" 3)
+expect_equal("count(//testsuite[1]/testcase/failure[@type='crashed'])" 1)
+expect_equal("count(//testsuite[3]/testcase/failure)" 1)
+
+# Each failure's command, split as a shell splits it, gives the same outcome again.
+foreach(repeat IN LISTS repeats)
+  string(REPLACE ":" ";" repeat "${repeat}")
+  list(GET repeat 0 suite)
+  list(GET repeat 1 case)
+  list(GET repeat 2 name)
+  list(GET repeat 3 outcome)
+  xpath("string(/testsuites/testsuite[${suite}]/testcase[${case}]/failure)" text)
+  if(NOT text MATCHES "\nRepeat with: semval ([^\n]*)\n$")
+    message(FATAL_ERROR "The failure of ${name} does not end with the command that repeats it:\n${text}")
+  endif()
+  separate_arguments(arguments UNIX_COMMAND "${CMAKE_MATCH_1}")
+  execute_process(COMMAND ${SEMVAL} ${arguments} --json again.json
+                  WORKING_DIRECTORY ${SCRATCH} RESULT_VARIABLE again OUTPUT_QUIET ERROR_QUIET)
+  file(READ ${SCRATCH}/again.json again_json)
+  string(JSON again_outcome GET "${again_json}" modules 0 checks 0 result)
+  string(JSON again_name GET "${again_json}" modules 0 checks 0 name)
+  if(NOT again EQUAL 1 OR NOT again_outcome STREQUAL outcome OR NOT again_name STREQUAL name)
+    message(FATAL_ERROR "semval ${CMAKE_MATCH_1} gave ${again_name} ${again_outcome} (exit ${again}), not ${name} ${outcome}")
+  endif()
+endforeach()
