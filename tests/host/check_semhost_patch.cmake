@@ -9,6 +9,7 @@
 # -DSEMHOST=<program> -DEMULATOR=<runner or empty> -DDIRECTORY=<folder of the modules>
 # -DSOURCE=<folder of the committed files> -DSCRATCH=<folder for this run's files>
 
+cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
 

@@ -6,6 +6,7 @@
 # -DSEMVAL=<program> -DXMLLINT=<xmllint> -DDIRECTORY=<folder of the modules> -DSCHEMA=<junit.xsd>
 # -DSCRATCH=<folder for this run's files>
 
+cmake_policy(VERSION 3.25)
 if(NOT XMLLINT)
   message(FATAL_ERROR "xmllint is missing (Debian package libxml2-utils; scripts/setup.sh installs it)")
 endif()
