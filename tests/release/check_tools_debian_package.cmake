@@ -81,8 +81,9 @@ foreach(page IN ITEMS semhost semval)
 endforeach()
 
 # ---- The unpacked programs at work ---------------------------------------------------------------
-# A module developer's first run: every check on a shipped module, here the 32-bit Windows one.
-execute_process(COMMAND ${root}/usr/bin/semval ${MODULE} --seed 1 --strictness 1 --junit ${SCRATCH}/validated.xml
+# A module developer's first run: every check, at the default strictness, on a shipped module,
+# here the 32-bit Windows one.
+execute_process(COMMAND ${root}/usr/bin/semval ${MODULE} --seed 1 --junit ${SCRATCH}/validated.xml
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT result EQUAL 0 OR NOT output MATCHES "1 of 1 module\\(s\\) passed every check")
   message(FATAL_ERROR "The unpacked semval did not pass ${MODULE} (exit ${result}):\n${output}${errors}")

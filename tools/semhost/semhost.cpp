@@ -219,7 +219,7 @@ Options readOptions(const std::vector<std::string>& arguments, size_t& next) {
       continue;
     }
     const bool takesValue = option == "--report" || option == "--patch" || option == "--modules";
-    throw UsageError("unknown option " + option + (takesValue ? " without its value" : ""));
+    throw UsageError(takesValue ? option + " needs a value" : "unknown option " + option);
   }
   return options;
 }
