@@ -29,6 +29,13 @@ want g++-mingw-w64-i686 have_command i686-w64-mingw32-g++-posix
 want g++-mingw-w64-x86-64 have_command x86_64-w64-mingw32-g++-posix
 want binutils-mingw-w64-i686 have_command i686-w64-mingw32-objdump
 want zip have_command zip
+# The tools' Debian package (dpkg-shlibdeps finds its Depends) and its compressed manual pages; the
+# manual pages' check (groff); the JUnit report's checks (xmllint, and libxml2 for the test program).
+want dpkg-dev have_command dpkg-shlibdeps
+want gzip have_command gzip
+want groff-base have_command groff
+want libxml2-utils have_command xmllint
+want libxml2-dev have_file /usr/include/libxml2/libxml/parser.h
 want wine have_command wine
 want wine64 have_file /usr/lib/wine/wine64
 if ! have_package wine32:i386; then

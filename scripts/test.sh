@@ -36,6 +36,9 @@ configure_and_build() {  # configure_and_build PRESET
 build_modules() {  # build_modules PRESET: the shipped modules and the test-only ones, nothing else
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs" --target all_modules
 }
+build_tools_zip() {  # the win32 tools, both zips made and checked
+  cmake --build --preset win32 -j "$jobs" --target tools && ctest --preset win32 -R tools_zip --no-tests=error
+}
 run_ctest() {  # run_ctest PRESET
   ctest --preset "$1" -j "$jobs"
 }
@@ -74,6 +77,8 @@ else
   echo "The i686 deliverables are checked from their files; the Windows tests run as 64-bit"
   echo "Windows programs built from the same sources under 64-bit Wine."
   step "Windows deliverables imports and exports" ctest --preset win32 -R deliverable_imports
+  # The 32-bit semhost.exe and semval.exe and their zip, checked from the files (no Wine needed).
+  step "Windows tools (i686) and their zip" build_tools_zip
   step "Windows build (x86_64)" configure_and_build win64
 fi
 # What patch authors install: every shipped i686 module, stripped, at most 96 KiB.
@@ -88,7 +93,8 @@ fi
 
 # What patch authors install, run on every machine: the i686 modules of build/win32 in the Linux
 # stand-in host's x86-32 emulator. The module tests, the module reference (which must come out
-# byte for byte as docs/modules.md) and semval.
+# byte for byte as docs/modules.md) and semval; also the tools' Debian package, built, unpacked and
+# its semval run on a shipped module.
 step "i686 modules under emulation: module tests and reference" run_ctest i686
 if [[ -x scripts/run-semval.sh ]]; then
   step "semval (i686 modules under emulation)" scripts/run-semval.sh build/native --modules build/win32/bin --seed "$semval_seed"

@@ -310,6 +310,31 @@ GuiModule& Host::restore(const Library& library, const std::vector<SavedPin>& pi
   return module;
 }
 
+std::vector<GuiModule*> Host::restorePatch(const std::vector<SavedModule>& modules,
+                                           const std::vector<SavedWire>& wires) {
+  const auto holds = [&](size_t module, int32_t pin) {
+    return module < modules.size() && pin >= 0 && static_cast<size_t>(pin) < modules[module].pins.size();
+  };
+  for (const SavedWire& wire : wires) {
+    if (!holds(wire.sourceModule, wire.sourcePin) || !holds(wire.module, wire.pin)) {
+      throw std::out_of_range("a wire of the patch leads to a pin the patch does not hold");
+    }
+  }
+  std::vector<GuiModule*> made;
+  made.reserve(modules.size());
+  for (const SavedModule& saved : modules) {
+    GuiModule& module = create(*saved.library);
+    module.restorePins(saved.pins);
+    made.push_back(&module);
+  }
+  for (const SavedWire& wire : wires) {
+    const auto& source = made[wire.sourceModule]->pins_[static_cast<size_t>(wire.sourcePin)].storage;
+    made[wire.module]->pins_[static_cast<size_t>(wire.pin)].storage = source;
+  }
+  for (GuiModule* module : made) module->open(true);
+  return made;
+}
+
 AudioModule& Host::createAudio(const Library& library) { return make(audioModules_, library); }
 
 void Host::wire(GuiModule& a, int32_t pinA, GuiModule& b, int32_t pinB) {

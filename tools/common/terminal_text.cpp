@@ -18,12 +18,9 @@
 #endif
 
 namespace zol::host {
-namespace {
 
 // ---- UTF-8, the terminal's encoding in practice and always on Windows -------------------------------
 
-// Reads the character at position and moves past it; false, with position unchanged, where the bytes
-// are no well-formed character (overlong forms and surrogates included).
 bool readUtf8(std::string_view text, size_t& position, char32_t& codePoint) {
   const auto byteAt = [&](size_t index) { return static_cast<unsigned char>(text[index]); };
   const unsigned char lead = byteAt(position);
@@ -70,6 +67,8 @@ void appendUtf8(std::string& out, char32_t codePoint) {
     out += byte(0x80 | (codePoint & 0x3F));
   }
 }
+
+namespace {
 
 bool namesUtf8(const std::string& encoding) {
   std::string letters;

@@ -44,6 +44,12 @@ private:
   bool utf8_ = false;
 };
 
+// UTF-8, which the tools also speak in their files: reads the character at position and moves past it,
+// or returns false, with position unchanged, where the bytes are no well-formed character (overlong
+// forms and surrogates included).
+bool readUtf8(std::string_view text, size_t& position, char32_t& codePoint);
+void appendUtf8(std::string& out, char32_t codePoint);
+
 // The program's arguments after its name, as typed. On Windows they come from the wide command line
 // (in UTF-8), not from argv, which the system has already forced into its own code page.
 std::vector<std::string> terminalArguments(int argc, char** argv);

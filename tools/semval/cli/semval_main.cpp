@@ -1,5 +1,5 @@
-// semval PLUGIN.sem... [--seed N] [--strictness 1..5] [--json FILE] [--check NAME]... [--point POINT]
-//                      [--timeout SECONDS]
+// semval PLUGIN.sem... [--seed N] [--strictness 1..5] [--json FILE] [--junit FILE] [--check NAME]...
+//                      [--point POINT] [--timeout SECONDS]
 //
 // Loads each module in child processes, runs every check on it and prints a table per module. The
 // exit code is 0 only when every check passed.
@@ -20,6 +20,7 @@
 
 #include "checks.h"
 #include "isolation.h"
+#include "junit_report.h"
 #include "report.h"
 #if defined(ZOL_SEMVAL_REPLACED_ALLOCATION)
 #include "allocation_replacement.h"
@@ -30,17 +31,22 @@ namespace {
 using namespace zol::semval;
 
 void printUsage(std::ostream& out) {
-  out << "usage: semval PLUGIN.sem... [--seed N] [--strictness 1..5] [--json FILE] [--check NAME]...\n"
-         "              [--point POINT] [--timeout SECONDS] [--verbose] [--list-checks]\n"
+  out << "usage: semval PLUGIN.sem... [--seed N] [--strictness 1..5] [--json FILE] [--junit FILE]\n"
+         "              [--check NAME]... [--point POINT] [--timeout SECONDS] [--verbose] [--list-checks]\n"
          "  --seed N          numbers for random values and sequences; the same seed repeats a run\n"
          "  --strictness L    1 (quick) to 5 (thorough), default 3\n"
          "  --json FILE       also write the results for tools\n"
+         "  --junit FILE      also write the results as JUnit XML, which CI systems show: a test\n"
+         "                    case per module and check, with the command that repeats a failure\n"
          "  --check NAME      run only this check (may be given more than once)\n"
          "  --point POINT     the fault checks: only this scenario and injection point, as a failure\n"
          "                    report names it (\"3:17\", \"2:GetText#4=null\")\n"
          "  --timeout S       a check without a verdict after S seconds has hung\n"
          "  --verbose         show every note and the children's error output\n"
-         "exit code: 0 when every check passed, 1 when one did not, 2 on a usage error\n";
+         "  --list-checks     name every check and what it looks for\n"
+         "exit status: 0 when every check of every module passed or was skipped; 1 when a check\n"
+         "failed, crashed or hung, or a module could not be loaded; 2 on a usage error or when a\n"
+         "report file could not be written\n";
 }
 
 bool parseNumber(const std::string& text, uint64_t& value) {
@@ -73,6 +79,7 @@ int main(int argc, char** argv) {
   Settings settings;
   settings.seed = freshSeed();
   std::string jsonPath;
+  std::string junitPath;
   IsolationOptions options;
 #if defined(_WIN32)
   options.timeoutSeconds = 600.0;  // Windows builds are often run under emulation
@@ -99,6 +106,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (argument == "--json" && hasValue) {
       jsonPath = argv[++i];
+    } else if (argument == "--junit" && hasValue) {
+      junitPath = argv[++i];
     } else if (argument == "--check" && hasValue) {
       const CheckDefinition* check = findCheck(argv[++i]);
       if (check == nullptr) {
@@ -150,13 +159,24 @@ int main(int argc, char** argv) {
       if (reports[m].checks.empty()) loadable.push_back(m);
     }
   }
-  if (loadable.empty()) {
-    if (!jsonPath.empty()) {
-      std::ofstream json(jsonPath, std::ios::binary);
-      json << toJson(reports, settings);
-    }
-    return 1;
-  }
+  // The reports for tools, whatever the outcome; false when one cannot be written.
+  const auto writeReports = [&]() {
+    bool written = true;
+    const auto write = [&](const std::string& path, const std::string& content) {
+      if (path.empty()) return;
+      std::ofstream file(path, std::ios::binary);
+      file << content;
+      file.close();
+      if (!file) {
+        std::cerr << "semval: cannot write " << path << "\n";
+        written = false;
+      }
+    };
+    write(jsonPath, toJson(reports, settings));
+    write(junitPath, toJunitXml(reports, settings));
+    return written;
+  };
+  if (loadable.empty()) return writeReports() ? 1 : 2;
 
   std::cout << "semval: " << modules.size() << " module(s), " << selected.size() << " checks, seed " << settings.seed
             << ", strictness " << settings.strictness << "\n\n";
@@ -175,13 +195,6 @@ int main(int argc, char** argv) {
   for (const ModuleReport& report : reports) passed += report.passed() ? 1u : 0u;
   std::cout << "semval: " << passed << " of " << reports.size() << " module(s) passed every check (seed "
             << settings.seed << ")\n";
-  if (!jsonPath.empty()) {
-    std::ofstream json(jsonPath, std::ios::binary);
-    json << toJson(reports, settings);
-    if (!json) {
-      std::cerr << "semval: cannot write " << jsonPath << "\n";
-      return 2;
-    }
-  }
+  if (!writeReports()) return 2;
   return passed == reports.size() ? 0 : 1;
 }

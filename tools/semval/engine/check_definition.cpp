@@ -27,13 +27,55 @@ void setRunningCheck(const std::string& name) { currentCheck() = name; }
 
 const std::string& runningCheck() { return currentCheck(); }
 
+// Characters that no shell reads as anything but themselves inside a word ('#' starts a comment only
+// at the start of one); on Windows the backslash of a path too.
+#if defined(_WIN32)
+constexpr const char* plainCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:=@+,#\\-";
+#else
+constexpr const char* plainCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:=@+,#-";
+#endif
+
+std::string shellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.front() != '#' && word.front() != '~' &&
+                     word.find_first_not_of(plainCharacters) == std::string::npos;
+  if (plain) return word;
+#if defined(_WIN32)
+  // The Windows command line: inside double quotes, a quote is escaped with a backslash, and the
+  // backslashes just before a quote are doubled.
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (const char c : word) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+#else
+  // A POSIX shell takes everything between single quotes as it is; a single quote ends the quoted
+  // part, is given escaped, and a new one starts.
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+#endif
+}
+
+std::string repeatCommand(const std::string& modulePath, const Settings& settings, const std::string& check,
+                          const std::string& point) {
+  std::string command = "semval " + shellWord(modulePath) + " --seed " + std::to_string(settings.seed) +
+                        " --strictness " + std::to_string(settings.strictness) + " --check " + shellWord(check);
+  if (!point.empty()) command += " --point " + shellWord(point);
+  return command;
+}
+
 std::string repeatInstructions(const std::string& modulePath, const Settings& settings, const std::string& check,
                                const std::string& point) {
-  const std::string seed = std::to_string(settings.seed);
-  std::string command = "semval " + modulePath + " --seed " + seed + " --strictness " +
-                        std::to_string(settings.strictness) + " --check " + check;
-  if (!point.empty()) command += " --point " + point;
-  return "seed " + seed + " (repeat with: " + command + ")";
+  return "seed " + std::to_string(settings.seed) +
+         " (repeat with: " + repeatCommand(modulePath, settings, check, point) + ")";
 }
 
 // ---- Results as text ------------------------------------------------------------------------------

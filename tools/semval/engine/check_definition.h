@@ -50,6 +50,16 @@ struct CheckDefinition {
 void setRunningCheck(const std::string& name);
 const std::string& runningCheck();
 
+// "semval PATH --seed 7 --strictness 3 --check NAME [--point POINT]": the one command that repeats a
+// check's run. A path is input from outside: every word that the shell could read otherwise (spaces,
+// quotes, $, ;, a leading ~...) is quoted, for a POSIX shell (on Windows, for its command line), so
+// that the command pasted into a terminal runs semval on that very file and does nothing else.
+std::string repeatCommand(const std::string& modulePath, const Settings& settings, const std::string& check,
+                          const std::string& point = std::string());
+
+// A word as the shell must be given it to pass it unchanged.
+std::string shellWord(const std::string& word);
+
 // "seed 7 (repeat with: semval PATH --seed 7 --strictness 3 --check NAME [--point POINT])"
 std::string repeatInstructions(const std::string& modulePath, const Settings& settings, const std::string& check,
                                const std::string& point = std::string());

@@ -47,6 +47,21 @@ struct SavedPin {
   std::u16string choices;
 };
 
+// A module of a saved patch: the library it comes from and the pins the host held for it.
+struct SavedModule {
+  const Library* library = nullptr;
+  std::vector<SavedPin> pins;
+};
+
+// A wire of a saved patch: pin `pin` of module `module` shares what pin `sourcePin` of module
+// `sourceModule` holds. Modules are numbered by their place in the patch, from 0.
+struct SavedWire {
+  size_t sourceModule = 0;
+  int32_t sourcePin = 0;
+  size_t module = 0;
+  int32_t pin = 0;
+};
+
 // One line of the transcript.
 struct TranscriptEntry {
   enum class Kind { Request, Dispatch, AudioRequest, AudioDispatch, Note };
@@ -230,6 +245,13 @@ public:
   GuiModule& add(const Library& library);
   // A module opened from the pins a previous instance left (restored true).
   GuiModule& restore(const Library& library, const std::vector<SavedPin>& pins);
+  // A saved patch opened as the host opens one: every module made and given its saved pins, the saved
+  // wires in place, and only then each module opened restored, in the patch's order, so that a module
+  // that reads a wired pin at open finds what the other end holds. No module is told of the wires
+  // (dispatcher opcode 11): they were there when the patch was saved. A wired pin takes what its
+  // source pin holds. Throws std::out_of_range for a wire to a module or pin the patch does not hold,
+  // before any module is made. The modules come back in the patch's order.
+  std::vector<GuiModule*> restorePatch(const std::vector<SavedModule>& modules, const std::vector<SavedWire>& wires);
   // makeModule(0, 1). Throws ObjectRefused when it gives null.
   AudioModule& createAudio(const Library& library);
 

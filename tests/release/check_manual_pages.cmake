@@ -1,0 +1,41 @@
+# The manual pages semhost(1) and semval(1): groff formats each without a warning, and each names
+# every option (and, for semhost, every action) that the program's own --help names, so that the
+# pages keep up with the programs.
+# -DGROFF=<groff> -DSOURCE_DIRECTORY=<project folder> -DSEMHOST=<program> -DSEMVAL=<program>
+
+cmake_policy(VERSION 3.25)
+if(NOT GROFF)
+  message(FATAL_ERROR "groff is missing (Debian package groff-base; scripts/setup.sh installs it)")
+endif()
+foreach(page IN ITEMS semhost semval)
+  set(source ${SOURCE_DIRECTORY}/docs/man/${page}.1)
+  execute_process(COMMAND ${GROFF} -ww -man -Tutf8 -z ${source} RESULT_VARIABLE result ERROR_VARIABLE warnings)
+  if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "groff warns about ${source} (${result}):\n${warnings}")
+  endif()
+  # Plain text: no bold or underlining, hyphens as hyphens.
+  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou ${source} OUTPUT_VARIABLE text)
+  string(TOUPPER ${page} program)
+  execute_process(COMMAND ${${program}} --help RESULT_VARIABLE result OUTPUT_VARIABLE help)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${page} --help failed (${result})")
+  endif()
+  string(REGEX MATCHALL "--[a-z][a-z-]*" named "${help}")
+  if(page STREQUAL "semhost")
+    # The actions: "  set PIN VALUE  ...", "  show  ..." at the start of a line of the help.
+    string(REGEX MATCHALL "\n  [a-z]+ ( *[A-Z]|  )" actions "${help}")
+    foreach(action IN LISTS actions)
+      string(REGEX REPLACE "^\n  ([a-z]+).*" "\\1" action "${action}")
+      list(APPEND named "${action}")
+    endforeach()
+  endif()
+  list(REMOVE_DUPLICATES named)
+  foreach(word IN LISTS named)
+    string(REGEX MATCH "(^|[^a-z-])${word}([^a-z-]|$)" found "${text}")
+    if(NOT found)
+      message(FATAL_ERROR "${page}(1) does not name ${word}, which ${page} --help names")
+    endif()
+  endforeach()
+  list(LENGTH named count)
+  message(STATUS "${page}(1): no warnings; names the ${count} options and actions of ${page} --help")
+endforeach()
