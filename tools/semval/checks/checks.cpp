@@ -37,7 +37,9 @@ const std::vector<CheckDefinition>& checkCatalogue() {
       {"load-unload", "the library loads and unloads again and again", &checkLoadUnload, false},
       {"object-lifecycle", "objects of both types made, opened and closed leave nothing behind", &checkObjectLifecycle,
        false},
-      {"open-writes", "a new open writes defaults once, a restored open no values, nothing converts before a change",
+      {"open-writes",
+       "a new open writes only its own pins (a converter each default once), a restored open no values, and a "
+       "converter converts nothing before a change",
        &checkOpenWrites, true},
       {"restore", "a module reopened from its pins writes what one never closed writes", &checkRestore, true},
       {"missing-pins",
