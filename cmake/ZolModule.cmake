@@ -1,6 +1,9 @@
-# zol_add_module(<code> SOURCES <files...> [LIBRARIES <targets...>] [TEST_ONLY])
+# zol_add_module(<code> SOURCES <files...> [LIBRARIES <targets...>] [DEFINITIONS <names...>] [TEST_ONLY]
+#                [WITHOUT_FRAMEWORK])
 # Builds the deliverable zol_<code>.sem: a shared library without "lib" prefix, exporting only
 # getModuleProperties and makeModule. TEST_ONLY modules are built the same way but never shipped.
+# WITHOUT_FRAMEWORK modules are built from their own sources and the boundary's words (protocol/)
+# alone, as a module of another maker is, in C or C++.
 # A module starts no threads, so on Windows it links the C++ runtime of the toolchain's win32 thread
 # model where there is one: that runtime needs no winpthread, about 30 KiB of every .sem. The test
 # programs keep the posix model that their std::mutex needs. The modules' own code calls no thread
@@ -31,14 +34,24 @@ function(zol_add_converter code)
 endfunction()
 
 function(zol_add_module code)
-  cmake_parse_arguments(ARG "TEST_ONLY" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_ONLY;WITHOUT_FRAMEWORK" "" "SOURCES;LIBRARIES;DEFINITIONS" ${ARGN})
   set(target zol_${code})
-  add_library(${target} SHARED ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/framework/exports.cpp)
+  if(ARG_WITHOUT_FRAMEWORK)
+    # A module as another maker builds one: its own sources against the boundary's words alone,
+    # exports included.
+    add_library(${target} SHARED ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE zol_protocol ${ARG_LIBRARIES} zol_warnings zol_static_runtime)
+  else()
+    add_library(${target} SHARED ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/framework/exports.cpp)
+    target_link_libraries(${target} PRIVATE zol_framework zol_toolkit ${ARG_LIBRARIES} zol_warnings zol_static_runtime)
+  endif()
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".sem" OUTPUT_NAME ${target})
-  target_link_libraries(${target} PRIVATE zol_framework zol_toolkit ${ARG_LIBRARIES} zol_warnings zol_static_runtime)
+  target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
   if(WIN32)
     # The parts of the static C++ runtime that a module needs, in place of much larger ones.
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/framework/windows_runtime.cpp)
+    if(NOT ARG_WITHOUT_FRAMEWORK)
+      target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/framework/windows_runtime.cpp)
+    endif()
     # No import library or version suffix: the host only ever loads the .sem itself.
     set_target_properties(${target} PROPERTIES IMPORT_PREFIX "" IMPORT_SUFFIX ".sem.a")
     target_link_options(${target} PRIVATE -Wl,--kill-at -s)

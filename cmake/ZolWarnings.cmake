@@ -6,7 +6,7 @@ option(ZOL_WARNINGS_AS_ERRORS "Treat compiler warnings in the project's own targ
 add_library(zol_warnings INTERFACE)
 target_compile_options(zol_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wcast-align
-  -Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast>
   $<$<BOOL:${ZOL_WARNINGS_AS_ERRORS}>:-Werror>)
 
 # Windows programs and deliverables carry their own C++ runtime: a .sem may import system DLLs only.

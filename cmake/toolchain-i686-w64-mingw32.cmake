@@ -7,3 +7,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/MingwToolchain.cmake)
 # Double arithmetic in SSE registers, so that rounding matches the other builds bit for bit
 # (the x87 unit would compute in extended precision).
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")

@@ -1,41 +1,46 @@
-// The record through which the host reaches an audio-side module object.
+/* The record through which the host reaches an audio-side module object. */
 #pragma once
-
-#include <cstddef>
-#include <cstdint>
 
 #include "boundary.h"
 
-namespace zol {
+enum { ZOL_AUDIO_RECORD_MAGIC = 0x5345504C };
 
-inline constexpr int32_t audioRecordMagic = 0x5345504C;
+typedef void(ZOL_CDECL* ZolProcessRoutine)(void* object, int32_t offset, int32_t count);
+typedef void(ZOL_CDECL* ZolEventRoutine)(void* object, intptr_t* event);
 
-using ProcessRoutine = void(ZOL_CDECL*)(void* object, int32_t offset, int32_t count);
-using EventRoutine = void(ZOL_CDECL*)(void* object, intptr_t* event);
-
-struct AudioPlugRecord {
+typedef struct ZolAudioPlugRecord {
   int32_t magic;
   int32_t version;
-  void* hostData;  // stored unchanged, never read
-  void* object;    // the owning AudioModuleBase
+  void* hostData; /* stored unchanged, never read */
+  void* object;   /* the owning module object */
   int32_t reserved1;
-  HostCallback dispatcher;
-  ProcessRoutine processRoutine;
-  EventRoutine eventRoutine;
+  ZolHostCallback dispatcher;
+  ZolProcessRoutine processRoutine;
+  ZolEventRoutine eventRoutine;
   int32_t reserved2[4];
-};
+} ZolAudioPlugRecord;
 
 #if defined(__i386__)
-static_assert(sizeof(AudioPlugRecord) == 48);
-static_assert(offsetof(AudioPlugRecord, magic) == 0);
-static_assert(offsetof(AudioPlugRecord, version) == 4);
-static_assert(offsetof(AudioPlugRecord, hostData) == 8);
-static_assert(offsetof(AudioPlugRecord, object) == 12);
-static_assert(offsetof(AudioPlugRecord, reserved1) == 16);
-static_assert(offsetof(AudioPlugRecord, dispatcher) == 20);
-static_assert(offsetof(AudioPlugRecord, processRoutine) == 24);
-static_assert(offsetof(AudioPlugRecord, eventRoutine) == 28);
-static_assert(offsetof(AudioPlugRecord, reserved2) == 32);
+ZOL_LAYOUT_CHECK(sizeof(ZolAudioPlugRecord) == 48);
+ZOL_LAYOUT_CHECK(offsetof(ZolAudioPlugRecord, magic) == 0);
+ZOL_LAYOUT_CHECK(offsetof(ZolAudioPlugRecord, version) == 4);
+ZOL_LAYOUT_CHECK(offsetof(ZolAudioPlugRecord, hostData) == 8);
+ZOL_LAYOUT_CHECK(offsetof(ZolAudioPlugRecord, object) == 12);
+ZOL_LAYOUT_CHECK(offsetof(ZolAudioPlugRecord, reserved1) == 16);
+ZOL_LAYOUT_CHECK(offsetof(ZolAudioPlugRecord, dispatcher) == 20);
+ZOL_LAYOUT_CHECK(offsetof(ZolAudioPlugRecord, processRoutine) == 24);
+ZOL_LAYOUT_CHECK(offsetof(ZolAudioPlugRecord, eventRoutine) == 28);
+ZOL_LAYOUT_CHECK(offsetof(ZolAudioPlugRecord, reserved2) == 32);
 #endif
 
+#if defined(__cplusplus)
+namespace zol {
+
+inline constexpr int32_t audioRecordMagic = ZOL_AUDIO_RECORD_MAGIC;
+
+using ProcessRoutine = ZolProcessRoutine;
+using EventRoutine = ZolEventRoutine;
+using AudioPlugRecord = ZolAudioPlugRecord;
+
 }  // namespace zol
+#endif

@@ -1,22 +1,37 @@
-// What getModuleProperties reports, and what each deliverable states about itself.
+/* What getModuleProperties reports, and what each deliverable states about itself. */
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "boundary.h"
 
-namespace zol {
+enum { ZOL_SDK_VERSION = 2230 };
 
-inline constexpr int32_t sdkVersion = 2230;
-
-// Owned by the host; the module fills name, id, about and sdkVersion only.
-struct ModuleProperties {
+/* Owned by the host; the module fills name, id, about and sdkVersion only. */
+typedef struct ZolModuleProperties {
   const char* name;
   const char* id;
   const char* about;
   void* hostOwned1;
   void* hostOwned2;
   int32_t sdkVersion;
-};
+} ZolModuleProperties;
+
+#if defined(__i386__)
+ZOL_LAYOUT_CHECK(sizeof(void*) == 4);
+ZOL_LAYOUT_CHECK(sizeof(ZolModuleProperties) == 24);
+ZOL_LAYOUT_CHECK(offsetof(ZolModuleProperties, name) == 0);
+ZOL_LAYOUT_CHECK(offsetof(ZolModuleProperties, id) == 4);
+ZOL_LAYOUT_CHECK(offsetof(ZolModuleProperties, about) == 8);
+ZOL_LAYOUT_CHECK(offsetof(ZolModuleProperties, hostOwned1) == 12);
+ZOL_LAYOUT_CHECK(offsetof(ZolModuleProperties, hostOwned2) == 16);
+ZOL_LAYOUT_CHECK(offsetof(ZolModuleProperties, sdkVersion) == 20);
+#endif
+
+#if defined(__cplusplus)
+namespace zol {
+
+inline constexpr int32_t sdkVersion = ZOL_SDK_VERSION;
+
+using ModuleProperties = ZolModuleProperties;
 
 // Each deliverable defines exactly one of these; the texts are constants of the library.
 struct ModuleIdentity {
@@ -24,15 +39,5 @@ struct ModuleIdentity {
   const char* about;
 };
 
-#if defined(__i386__)
-static_assert(sizeof(void*) == 4);
-static_assert(sizeof(ModuleProperties) == 24);
-static_assert(offsetof(ModuleProperties, name) == 0);
-static_assert(offsetof(ModuleProperties, id) == 4);
-static_assert(offsetof(ModuleProperties, about) == 8);
-static_assert(offsetof(ModuleProperties, hostOwned1) == 12);
-static_assert(offsetof(ModuleProperties, hostOwned2) == 16);
-static_assert(offsetof(ModuleProperties, sdkVersion) == 20);
-#endif
-
 }  // namespace zol
+#endif

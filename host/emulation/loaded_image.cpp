@@ -68,7 +68,7 @@ LoadedImage::LoadedImage(std::string path, PeImage image, const LoadOptions& opt
     : path_(std::move(path)),
       image_(std::move(image)),
       machine_(image_.name()),
-      hostMemory_(machine_, hostMemoryBase, hostMemoryLimit),
+      hostMemory_(machine_, hostMemoryBase, lentTextBase),
       heap_(machine_, heapBase, heapLimit),
       runtime_(machine_, heap_, hostMemory_) {
   machine_.setBlockBudget(options.blockBudget);

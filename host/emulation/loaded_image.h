@@ -38,9 +38,11 @@ struct LoadOptions {
 
 class LoadedImage {
 public:
-  // Where the heaps live; images go elsewhere.
+  // Where the heaps live; images go elsewhere. The top of the host's range holds the texts the host
+  // lends the module one at a time, each mapped on its own (see EmulatedLibrary).
   static constexpr uint32_t hostMemoryBase = 0x01000000;
   static constexpr uint32_t hostMemoryLimit = 0x10000000;
+  static constexpr uint32_t lentTextBase = 0x0F000000;
   static constexpr uint32_t heapBase = 0x20000000;
   static constexpr uint32_t heapLimit = 0x60000000;
 

@@ -255,6 +255,16 @@ void Machine::protect(uint32_t address, uint32_t size, uint32_t protection) {
   }
 }
 
+void Machine::unmap(uint32_t address, uint32_t size) {
+  if (address % pageSize != 0 || size % pageSize != 0 || size == 0) {
+    throw EmulationError("emulator: unmap of " + hex(address) + " is not whole pages");
+  }
+  checked(uc_mem_unmap(engine_, address, size), "unmap");
+  madvise(memory_ + address, size, MADV_DONTNEED);
+  mprotect(memory_ + address, size, PROT_NONE);
+  for (uint32_t page = address / pageSize; page < (address + uint64_t{size}) / pageSize; ++page) pages_[page] = 0;
+}
+
 bool Machine::isMapped(uint32_t address) const { return (pages_[address / pageSize] & pageMapped) != 0; }
 
 bool Machine::isFree(uint32_t address, uint32_t size) const {

@@ -90,6 +90,8 @@ public:
   // ---- Address space. Addresses and sizes of map and protect are whole pages.
   void map(uint32_t address, uint32_t size, uint32_t protection);
   void protect(uint32_t address, uint32_t size, uint32_t protection);
+  // Ends a mapping that map made, exactly as it was made; its memory is released.
+  void unmap(uint32_t address, uint32_t size);
   bool isMapped(uint32_t address) const;
   bool isFree(uint32_t address, uint32_t size) const;
   uint32_t protectionAt(uint32_t address) const;  // ProtectionNone when not mapped

@@ -2,6 +2,7 @@
 // reached by the host through 32-bit addresses in that machine.
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -47,11 +48,13 @@ public:
       : Library(std::move(path)),
         module_(std::move(module)),
         heap_(module_->heap()),
-        probes_(*module_, routes_),
+        probes_(*module_, routes_, [this] { expiring_ = true; }),
         getModuleProperties_(propertiesExport),
         makeModule_(makeModuleExport) {
     callback_ =
         module_->machine().addHostFunction("host callback", CallingConvention::Cdecl, 6, [this](HostCall& call) {
+          // A text lent for GetText lasts until the module's next request.
+          expireLentText();
           return guarded([&] {
             return routes_.answer(call.argument(0), static_cast<int32_t>(call.argument(1)),
                                   static_cast<int32_t>(call.argument(2)), static_cast<int32_t>(call.argument(3)),
@@ -102,6 +105,9 @@ public:
   }
   void release(Address block) const override { module_->hostMemory().release(guest(block)); }
   Address lendText(const std::string& text) const override {
+    if (expiring_) {
+      if (const uint32_t lent = lendExpiring(text)) return lent;
+    }
     if (text.size() >= 0xFFFFFFFFu) return 0;
     const auto needed = static_cast<uint32_t>(text.size() + 1);
     if (needed > lentCapacity_) {
@@ -121,11 +127,40 @@ public:
   LibraryProbes* probes() const override { return &probes_; }
 
 private:
+  // Lent texts that expire: each in pages mapped for it alone in the ring at the top of the host's
+  // range, unmapped at the module's next request, so that a later read faults. 0 when the text is too
+  // long for the ring, to be lent otherwise.
+  static constexpr uint32_t lentTextRingSize = LoadedImage::hostMemoryLimit - LoadedImage::lentTextBase;
+  uint32_t lendExpiring(const std::string& text) const {
+    expireLentText();
+    const uint64_t size = (text.size() + emulation::Machine::pageSize) / emulation::Machine::pageSize *
+                          emulation::Machine::pageSize;  // room for the terminator
+    if (size > lentTextRingSize / 4) return 0;
+    if (ringNext_ < LoadedImage::lentTextBase || ringNext_ + size > LoadedImage::hostMemoryLimit) {
+      ringNext_ = LoadedImage::lentTextBase;
+    }
+    emulation::Machine& machine = module_->machine();
+    const auto pages = static_cast<uint32_t>(size);
+    machine.map(ringNext_, pages, emulation::ProtectionRead);
+    uint8_t* bytes = machine.loaderAccess(ringNext_, pages);
+    std::memcpy(bytes, text.c_str(), text.size() + 1);
+    lentText_ = ringNext_;
+    lentTextSize_ = pages;
+    ringNext_ += pages + emulation::Machine::pageSize;  // an unmapped page between texts
+    return lentText_;
+  }
+  void expireLentText() const {
+    if (lentText_ == 0) return;
+    module_->machine().unmap(lentText_, lentTextSize_);
+    lentText_ = 0;
+  }
+
   // The probes of one emulated library: its routes' count of strays, a routine reached through a trap
   // of its machine, and its module's heap made to fail.
   class Probes final : public LibraryProbes {
   public:
-    Probes(LoadedImage& image, const RecordRoutes& routes) : image_(image), routes_(routes) {}
+    Probes(LoadedImage& image, const RecordRoutes& routes, std::function<void()> expireLentTexts)
+        : image_(image), routes_(routes), expire_(std::move(expireLentTexts)) {}
 
     int64_t strayRequests() const override { return routes_.strayRequests(); }
     Address routineAddress(std::function<void(Address)> routine) override {
@@ -141,10 +176,12 @@ private:
       return routineTrap_;
     }
     void failAllocation(uint64_t number) override { image_.heap().failAllocation(number); }
+    void expireLentTexts() override { expire_(); }
 
   private:
     LoadedImage& image_;
     const RecordRoutes& routes_;
+    std::function<void()> expire_;
     std::function<void(Address)> routine_;
     uint32_t routineTrap_ = 0;
   };
@@ -201,6 +238,10 @@ private:
   uint32_t callback_ = 0;
   mutable uint32_t lent_ = 0;
   mutable uint32_t lentCapacity_ = 0;
+  mutable bool expiring_ = false;
+  mutable uint32_t ringNext_ = 0;
+  mutable uint32_t lentText_ = 0;
+  mutable uint32_t lentTextSize_ = 0;
 };
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 
 #include "audio_plug_record.h"
+#include "lent_text_pages.h"
 #include "library_kinds.h"
 #include "module_properties.h"
 #include "record_routes.h"
@@ -69,7 +71,8 @@ Address slotCallback(size_t slot);
 Address slotRoutine(size_t slot);
 void releaseSlot(size_t slot);
 
-// The probes of one native library: its routes' count of strays and the routine of its slot.
+// The probes of one native library: its routes' count of strays, the routine of its slot, and the
+// pages its lent texts expire in.
 class NativeProbes final : public LibraryProbes {
 public:
   NativeProbes(const RecordRoutes& routes, size_t slot) : routes_(routes), slot_(slot) {}
@@ -81,15 +84,21 @@ public:
   }
   // A native module allocates from the process's heap, which the host cannot see.
   void failAllocation(uint64_t) override {}
+  void expireLentTexts() override {
+    if (!lentTexts_) lentTexts_ = std::make_unique<LentTextPages>();
+  }
 
   void runRoutine(Address argument) const {
     if (routine_) routine_(argument);
   }
+  // Where lent texts expire; null unless asked for.
+  LentTextPages* lentTexts() const { return lentTexts_.get(); }
 
 private:
   const RecordRoutes& routes_;
   size_t slot_;
   std::function<void(Address)> routine_;
+  std::unique_ptr<LentTextPages> lentTexts_;
 };
 
 class NativeLibrary final : public Library {
@@ -137,13 +146,20 @@ public:
   std::string readText(Address text) const override { return pointer<const char>(text); }
   Address allocate(size_t size) const override { return address(std::calloc(1, size)); }
   void release(Address block) const override { std::free(pointer<void>(block)); }
-  Address lendText(const std::string& text) const override { return address(text.c_str()); }
+  Address lendText(const std::string& text) const override {
+    if (LentTextPages* pages = probes_.lentTexts()) {
+      if (const char* lent = pages->lend(text)) return address(lent);
+    }
+    return address(text.c_str());
+  }
   const ModuleHeap* heap() const override { return nullptr; }
 
   LibraryProbes* probes() const override { return &probes_; }
 
   // What the slot's host functions do. Nothing of the host's may unwind through a module.
   intptr_t answer(void* record, int32_t opcode, int32_t index, int32_t value, void* argument, float floatValue) {
+    // A text lent for GetText lasts until the module's next request.
+    if (LentTextPages* pages = probes_.lentTexts()) pages->expire();
     try {
       return routes_.answer(address(record), opcode, index, value, address(argument), floatValue);
     } catch (...) {

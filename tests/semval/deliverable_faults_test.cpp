@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "module_profile.h"
 #include "protocol.h"
 #include "test_support.h"
 #include "zol/host/host.h"
@@ -365,6 +366,16 @@ TEST(OlderPatches, ReopenedFromWhatAShortPinSetLeftWriteNoChoicesToPinsThatAreNo
             << name << " reopened from " << count << " pins: choices text to pin " << write.pin;
       }
     }
+  }
+}
+
+// semval holds a module to the converters' own rules only when it takes it for a converter: every
+// deliverable must be one, or those rules would silently pass it by.
+TEST(ConverterKind, EveryDeliverableIsTakenForAConverter) {
+  for (const char* name : deliverables) {
+    const semval::ModuleProfile profile = semval::profileModule(zol::testing::library(name));
+    EXPECT_TRUE(profile.converter()) << name << ": " << profile.kind.reason;
+    EXPECT_EQ(profile.drivenPins, (std::vector<int32_t>{leftPin, rightPin})) << name;
   }
 }
 

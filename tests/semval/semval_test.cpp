@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ extern char** environ;
 #include "checks.h"
 #include "identity_rules.h"
 #include "module_profile.h"
+#include "protocol.h"
 #include "scenario.h"
 #include "scenario_description.h"
 #include "scenario_serialization.h"
@@ -96,6 +98,97 @@ TEST(ChoiceNumbers, WrittenValuesRestartTheCount) {
   EXPECT_EQ(choiceNumbers("a=5,b,c=-2,d"), (std::vector<int32_t>{5, 6, -2, -1}));
   EXPECT_EQ(choiceNumbers("x=abc,y"), (std::vector<int32_t>{0, 1}));
   EXPECT_TRUE(choiceNumbers("").empty());
+}
+
+// ---- What kind of module semval takes a module for ----------------------------------------------
+
+const std::string sixModes = "L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB,L<->R w/FB";
+
+std::vector<PinProfile> converterPins() {
+  return {{code(PinDataType::List), code(PinDirection::Parameter), "Passing Mode"},
+          {code(PinDataType::Text), code(PinDirection::Input), "Text"},
+          {code(PinDataType::Int), code(PinDirection::Output), "Int"},
+          {code(PinDataType::Bool), code(PinDirection::Parameter), "Invert"}};
+}
+
+TEST(ConverterKind, OnlyTheConvertersLayoutAndNameTogetherMakeAConverter) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::vector<PinProfile> pins;
+    std::string choices;
+    bool converter;
+    const char* reasonWords;
+  };
+  const auto changed = [](size_t pin, auto change) {
+    std::vector<PinProfile> pins = converterPins();
+    change(pins[pin]);
+    return pins;
+  };
+  const std::vector<Case> cases = {
+      {"a converter", "ZOL GuiText2GuiInt", converterPins(), sixModes, true, "from Text to Int"},
+      {"a name of its own", "Int Gain", converterPins(), sixModes, false, "does not read"},
+      {"a type word the host lacks", "ZOL GuiText2GuiString", converterPins(), sixModes, false, "does not read"},
+      {"the name's types swapped", "ZOL GuiInt2GuiText", converterPins(), sixModes, false, "Int input"},
+      {"pin 0 an input", "ZOL GuiText2GuiInt",
+       changed(0, [](PinProfile& pin) { pin.direction = code(PinDirection::Input); }), sixModes, false,
+       "\"Passing Mode\""},
+      {"pin 0 named otherwise", "ZOL GuiText2GuiInt", changed(0, [](PinProfile& pin) { pin.name = "Mode"; }), sixModes,
+       false, "\"Passing Mode\""},
+      {"five passing modes", "ZOL GuiText2GuiInt", converterPins(), "L->R,L<-R,L<->R,L->R w/FB,L<-R w/FB", false,
+       "six passing modes"},
+      {"pin 1 of another type", "ZOL GuiText2GuiInt",
+       changed(1, [](PinProfile& pin) { pin.dataType = code(PinDataType::Float); }), sixModes, false, "Text input"},
+      {"pin 2 a parameter", "ZOL GuiText2GuiInt",
+       changed(2, [](PinProfile& pin) { pin.direction = code(PinDirection::Parameter); }), sixModes, false,
+       "Int output"},
+      {"fewer than three pins",
+       "ZOL GuiText2GuiInt",
+       {converterPins()[0], converterPins()[1]},
+       sixModes,
+       false,
+       "fewer than 3"},
+  };
+  for (const Case& test : cases) {
+    const ConverterVerdict verdict = judgeConverter(test.name, test.pins, test.choices);
+    EXPECT_EQ(verdict.converter, test.converter) << test.what << ": " << verdict.reason;
+    EXPECT_NE(verdict.reason.find(test.reasonWords), std::string::npos) << test.what << ": " << verdict.reason;
+  }
+}
+
+TEST(ConverterKind, EachKindIsDrivenThroughItsOwnPins) {
+  // A converter: its two sides are what it acts on, the passing mode and parameters are set first.
+  ModuleProfile converter;
+  converter.name = "ZOL GuiText2GuiInt";
+  converter.pins = converterPins();
+  completeProfile(converter, sixModes);
+  ASSERT_TRUE(converter.converter());
+  EXPECT_EQ(converter.drivenPins, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(converter.settingPins, (std::vector<int32_t>{3}));
+  EXPECT_EQ(converter.touchOrder(), (std::vector<int32_t>{0, 3, 1, 2}));
+  EXPECT_TRUE(converter.isPassingMode(0));
+
+  // Any other module: its inputs, whatever their index; its parameters are its settings.
+  ModuleProfile gain;
+  gain.name = "Int Gain";
+  gain.pins = {{code(PinDataType::Int), code(PinDirection::Output), "Output"},
+               {code(PinDataType::Float), code(PinDirection::Parameter), "Gain"},
+               {code(PinDataType::Int), code(PinDirection::Input), "Input"},
+               {code(PinDataType::Text), code(PinDirection::Input), "Label"}};
+  completeProfile(gain, "");
+  ASSERT_FALSE(gain.converter());
+  EXPECT_EQ(gain.drivenPins, (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(gain.settingPins, (std::vector<int32_t>{1}));
+  EXPECT_EQ(gain.touchOrder(), (std::vector<int32_t>{1, 2, 3, 0}));
+  EXPECT_FALSE(gain.isPassingMode(0));
+
+  // Without inputs, what the author sets is what the module acts on.
+  ModuleProfile source;
+  source.name = "Constant";
+  source.pins = {{code(PinDataType::Int), code(PinDirection::Parameter), "Value"},
+                 {code(PinDataType::Int), code(PinDirection::Output), "Output"}};
+  completeProfile(source, "");
+  EXPECT_EQ(source.drivenPins, (std::vector<int32_t>{0}));
 }
 
 TEST(Shrinking, KeepsOnlyTheEventsThatCauseTheFailure) {
@@ -290,6 +383,12 @@ TEST(SemvalProgram, PassesAWellBehavedDeliverable) {
       continue;
     }
 #endif
+    // The module has no text pin: the check of hostile texts has nothing to test, and says so.
+    if (check == "hostile-texts") {
+      EXPECT_EQ(verdict.result, "skipped") << verdict.details;
+      EXPECT_NE(verdict.details.find("no pin"), std::string::npos) << verdict.details;
+      continue;
+    }
     EXPECT_EQ(verdict.result, "passed") << check << ": " << verdict.details;
   }
   EXPECT_EQ(exitCode, 0);
@@ -422,6 +521,84 @@ TEST(SemvalProgram, DeliverablesPassThePointsThatShowedTheirFaults) {
     ASSERT_EQ(verdicts.count(test.check), 1u) << test.module << " " << test.point;
     EXPECT_EQ(verdicts.at(test.check).result, "passed")
         << test.module << " " << test.point << " (" << test.fault << "): " << verdicts.at(test.check).details;
+  }
+}
+
+// ---- A module that is not ours ---------------------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizerOwnsMalloc = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitizerOwnsMalloc = true;
+#else
+constexpr bool sanitizerOwnsMalloc = false;
+#endif
+#else
+constexpr bool sanitizerOwnsMalloc = false;
+#endif
+
+// Whether semval sees a module's allocations at all, and a C module's malloc in particular: natively
+// its own replacement sees operator new, and malloc too unless a sanitizer owns malloc; for a module
+// run under emulation the emulated heap sees everything. Windows modules carry their own C runtime.
+#if defined(_WIN32)
+bool allocationsSeen() { return false; }
+bool cAllocationsSeen() { return false; }
+#else
+bool allocationsSeen() { return true; }
+bool cAllocationsSeen() { return modulesEmulated() || !sanitizerOwnsMalloc; }
+#endif
+
+// The checks that drive a module's pins through scenarios, where a fault of its conduct shows.
+std::set<std::string> scenarioChecks() {
+  std::set<std::string> checks = {"open-writes",   "restore",       "missing-pins",
+                                  "report-modes",  "hostile-texts", "hostile-numbers",
+                                  "hostile-lists", "random-events", "failing-host-requests"};
+  if (allocationsSeen()) checks.insert("allocation-failure");
+  return checks;
+}
+
+TEST(SemvalProgram, JudgesAModuleOfAnotherMakerByWhatAnyModuleOwesTheHost) {
+  struct Case {
+    const char* module;
+    std::set<std::string> caught;  // the checks that must not pass; every other general check passes
+    const char* result;            // how they end
+    const char* detailWords;       // what the first of them names
+  };
+  std::set<std::string> leakCatchers = {"object-lifecycle"};
+  if (cAllocationsSeen()) leakCatchers.insert({"allocation-failure", "failing-host-requests"});
+  std::set<std::string> crashing = scenarioChecks();
+  crashing.insert("object-lifecycle");  // it writes the input of every module it keeps open
+  const std::vector<Case> cases = {
+      {"zol_int_gain", {}, "passed", ""},
+      {"zol_int_gain_leak", leakCatchers, "failed", ""},
+      {"zol_int_gain_kept_text", crashing, "crashed", ""},
+      {"zol_int_gain_undeclared_pin", scenarioChecks(), "failed", "undeclared pin"},
+  };
+  for (const Case& test : cases) {
+    const std::string json = zol::testing::programDirectory() + "semval_" + test.module + ".json";
+    const int exitCode = runProgram({semvalProgram(), zol::testing::modulePath(test.module), "--seed", "7",
+                                     "--strictness", strictness, "--timeout", hangTimeout, "--json", json});
+    EXPECT_EQ(exitCode, test.caught.empty() ? 0 : 1) << test.module;
+    const auto verdicts = readVerdicts(json);
+    ASSERT_EQ(verdicts.size(), checkCatalogue().size()) << test.module;
+    for (const CheckDefinition& check : checkCatalogue()) {
+      const Verdict& verdict = verdicts.at(check.name);
+      const std::string where = std::string(test.module) + " " + check.name + ": " + verdict.details;
+      if (check.convertersOnly) {
+        // No rule of the converters' own touches a module that is not one.
+        EXPECT_EQ(verdict.result, "skipped") << where;
+        EXPECT_NE(verdict.details.find("not a ZOL converter"), std::string::npos) << where;
+      } else if (test.caught.count(check.name) != 0) {
+        EXPECT_EQ(verdict.result, test.result) << where;
+        EXPECT_NE(verdict.details.find(test.detailWords), std::string::npos) << where;
+      } else if (check.name == std::string("allocation-failure") && !cAllocationsSeen()) {
+        // Nothing this build sees of a C module's allocations is there to fail.
+        EXPECT_EQ(verdict.result, "skipped") << where;
+      } else {
+        EXPECT_EQ(verdict.result, "passed") << where;
+      }
+    }
   }
 }
 

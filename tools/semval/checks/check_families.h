@@ -11,9 +11,12 @@ namespace zol::semval {
 // Identity and boundary (checks_identity.cpp).
 CheckResult checkExports(const std::string& path, const Settings& settings);
 CheckResult checkProperties(const std::string& path, const Settings& settings);
-CheckResult checkAboutText(const std::string& path, const Settings& settings);
 CheckResult checkMakeModule(const std::string& path, const Settings& settings);
 CheckResult checkAudioObject(const std::string& path, const Settings& settings);
+// The ZOL converters' own identity and audio object (checks_converters.cpp).
+CheckResult checkConverterName(const std::string& path, const Settings& settings);
+CheckResult checkAboutText(const std::string& path, const Settings& settings);
+CheckResult checkProcessNotice(const std::string& path, const Settings& settings);
 
 // Lifecycle (checks_lifecycle.cpp).
 CheckResult checkLoadUnload(const std::string& path, const Settings& settings);

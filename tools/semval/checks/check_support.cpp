@@ -13,7 +13,7 @@ namespace {
 std::optional<ModuleUnderTest> loadModule(const std::string& path, CheckResult& result) {
   std::string error;
   ModuleUnderTest module;
-  module.library = host::Library::load(path, error);
+  module.library = loadForChecks(path, error);
   if (!module.library) {
     result.outcome = Outcome::Failed;
     result.details = error;
@@ -48,7 +48,7 @@ CheckRun::CheckRun(const std::string& modulePath, const Settings& runSettings, L
     : path(modulePath), settings(runSettings), counts(countsFor(runSettings.strictness)) {
   if (loading == Loading::LibraryOnly) {
     std::string error;
-    if (auto library = host::Library::load(path, error)) {
+    if (auto library = loadForChecks(path, error)) {
       module_ = ModuleUnderTest{std::move(library), {}};
     } else {
       fail(error);
@@ -88,6 +88,24 @@ void CheckRun::report(const Rule& rule, Scenario scenario, const Finding& first,
   if (firstFailure && finding.rule == moduleCrashRule) result.outcome = Outcome::Crashed;
   if (firstFailure && finding.rule == moduleHangRule) result.outcome = Outcome::Hung;
   if (firstFailure) result.sequence = describeScenario(scenario);
+}
+
+CheckResult CheckRun::skip(const std::string& reason) {
+  result.outcome = Outcome::Skipped;
+  result.details = reason;
+  return result;
+}
+
+bool CheckRun::onlyForConverters() {
+  if (profile().converter()) return true;
+  skip("a rule of the ZOL converters only, and this is " + profile().kind.reason);
+  return false;
+}
+
+bool CheckRun::hasPins() {
+  if (!profile().pins.empty()) return true;
+  skip("the module declares no pins to drive");
+  return false;
 }
 
 CheckResult CheckRun::finish(const std::string& passedDetails) {
@@ -161,8 +179,6 @@ std::string savedValueText(const host::SavedPin& pin) {
 }
 
 // ---- Making scenarios -----------------------------------------------------------------------------
-
-bool isDataPin(int32_t pin) { return pin == 1 || pin == 2; }
 
 Event passingMode(int32_t mode) { return Event{EventKind::SetInt, 0, mode, 0, {}}; }
 

@@ -62,6 +62,14 @@ public:
   void note(const std::string& text) { semval::note(result, text); }
   bool passed() const { return result.outcome == Outcome::Passed; }
 
+  // The check tested nothing on this module (it says why): it ends skipped, never passed.
+  CheckResult skip(const std::string& reason);
+  // For a check that holds only for the ZOL converters: true for a converter; for any other module
+  // false, with the result skipped and the reason given.
+  bool onlyForConverters();
+  // For a check that drives the module's pins: true when it declares any; else false, the result skipped.
+  bool hasPins();
+
   // Runs each scenario against the rule until one breaks it, which is then reported. True when every
   // scenario kept the rule.
   bool keeps(const Rule& rule, const std::vector<Scenario>& scenarios);
@@ -102,7 +110,7 @@ std::optional<std::string> pinDifference(const std::vector<host::SavedPin>& a, c
 
 // ---- Making scenarios -----------------------------------------------------------------------------
 
-bool isDataPin(int32_t pin);
+// A converter's passing mode.
 Event passingMode(int32_t mode);
 Event report(int32_t pin);
 // Random value events, with or without wiring, without report modes or reopens.

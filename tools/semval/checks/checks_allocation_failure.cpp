@@ -28,9 +28,11 @@ CheckResult checkAllocationFailure(const std::string& path, const Settings& sett
     run.result.details = "this build cannot see the modules' allocations (Windows modules carry their own C runtime)";
     return run.result;
   }
+  LibraryAllocationWatch watch(run.library(), allocationWatch());
   FaultFamily family;
   family.what = "allocation failure";
   family.keepsNoHalfBuiltState = true;
+  family.nothingToFail = "the module made no allocation that this program sees (" + watch.watch()->sees() + ")";
   family.pointsOf = [](const Trace& faultFree) {
     std::vector<FaultPoint> points;
     const uint64_t count = faultFree.allocations.allocations;

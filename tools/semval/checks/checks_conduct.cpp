@@ -1,4 +1,4 @@
-// Conduct towards the host: opcodes without a meaning for converters, writes that do not depend on
+// Conduct towards the host: opcodes without a meaning for modules, writes that do not depend on
 // how the host reports them back, and long random event sequences under the rules of conduct.
 #include <climits>
 
@@ -73,7 +73,7 @@ Rule reportModeRule(CheckRun& run) {
 CheckResult checkInertOpcodes(const std::string& path, const Settings& settings) {
   CheckRun run(path, settings);
   if (!run.loaded()) return run.result;
-  // Opcodes without a meaning for converters, and pin changes for pins that do not exist, right
+  // Opcodes without a meaning for modules, and pin changes for pins that do not exist, right
   // after open (nothing has changed yet, so there is nothing to convert).
   const auto pins = static_cast<int32_t>(run.profile().pins.size());
   Scenario scenario;
@@ -102,7 +102,7 @@ CheckResult checkInertOpcodes(const std::string& path, const Settings& settings)
 
 CheckResult checkReportModes(const std::string& path, const Settings& settings) {
   CheckRun run(path, settings);
-  if (!run.loaded()) return run.result;
+  if (!run.loaded() || !run.hasPins()) return run.result;
   EventGenerator generator(run.profile(), mixSeed(settings.seed, "report-modes"));
   std::vector<Scenario> scenarios;
   for (int i = 0; i < run.counts.compareSequences; ++i) {
@@ -116,7 +116,7 @@ CheckResult checkReportModes(const std::string& path, const Settings& settings) 
 
 CheckResult checkRandomEvents(const std::string& path, const Settings& settings) {
   CheckRun run(path, settings);
-  if (!run.loaded()) return run.result;
+  if (!run.loaded() || !run.hasPins()) return run.result;
   EventGenerator generator(run.profile(), mixSeed(settings.seed, "random-events"));
   const Rule rule = conductRule(run);
   size_t events = 0;

@@ -36,6 +36,7 @@ CheckResult checkFailingHostRequests(const std::string& path, const Settings& se
   // A module cannot tell a failing host's answer from a true one in every case (an empty text, a
   // value of 0), so it may go on with what it was told; it must survive and be usable again.
   family.keepsNoHalfBuiltState = false;
+  family.nothingToFail = "the module asked the host for no value, text or choices text";
   family.pointsOf = [](const Trace& faultFree) {
     std::vector<FaultPoint> points;
     std::map<int32_t, uint32_t> occurrences;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <optional>
 
 #include "check_families.h"
 #include "check_support.h"
@@ -19,16 +20,17 @@ struct Feed {
   bool heavy = false;
 };
 
-// Hostile values fed to one pin: in every passing mode from both sides, or with modes and sides in
-// rotation at low strictness.
-std::vector<Scenario> feedScenarios(int32_t pin, const std::vector<Feed>& values, const Counts& counts) {
+// Hostile values fed to one pin of a converter: in every passing mode from both sides, or with modes
+// and sides in rotation at low strictness.
+std::vector<Scenario> converterFeeds(int32_t pin, const std::vector<Feed>& values, const Counts& counts) {
+  const auto isSide = [](int32_t candidate) { return candidate == 1 || candidate == 2; };
   std::vector<Scenario> scenarios;
   if (counts.everyModeAndSide) {
     std::vector<std::pair<int32_t, int32_t>> combinations;
     for (int32_t mode = 0; mode < 6; ++mode) {
       for (int32_t side = 1; side <= 2; ++side) {
-        if (pin == 0 && mode > 0) break;              // the passing mode is what is being fed
-        if (isDataPin(pin) && side != pin) continue;  // feeding the pin makes it the side
+        if (pin == 0 && mode > 0) break;           // the passing mode is what is being fed
+        if (isSide(pin) && side != pin) continue;  // feeding the pin makes it the side
         combinations.emplace_back(mode, side);
       }
     }
@@ -48,11 +50,40 @@ std::vector<Scenario> feedScenarios(int32_t pin, const std::vector<Feed>& values
   Scenario scenario;
   for (size_t i = 0; i < values.size(); ++i) {
     if (pin != 0) scenario.events.push_back(passingMode(static_cast<int32_t>(i % 6)));
-    scenario.events.push_back(report(isDataPin(pin) ? pin : static_cast<int32_t>(1 + (i / 6) % 2)));
+    scenario.events.push_back(report(isSide(pin) ? pin : static_cast<int32_t>(1 + (i / 6) % 2)));
     scenario.events.insert(scenario.events.end(), values[i].steps.begin(), values[i].steps.end());
   }
   scenarios.push_back(std::move(scenario));
   return scenarios;
+}
+
+// Hostile values fed to one pin of any other module, each followed by a change of another pin the
+// module acts on, so that the value is used: every such pin in a scenario of its own, or in rotation
+// at low strictness.
+std::vector<Scenario> moduleFeeds(const ModuleProfile& profile, int32_t pin, const std::vector<Feed>& values,
+                                  const Counts& counts) {
+  std::vector<int32_t> others;
+  for (const int32_t driven : profile.drivenPins) {
+    if (driven != pin) others.push_back(driven);
+  }
+  const size_t count = counts.everyModeAndSide && !others.empty() ? others.size() : 1;
+  std::vector<Scenario> scenarios(count);
+  for (size_t c = 0; c < count; ++c) {
+    size_t heavyIndex = 0;  // heavy value k goes into scenario k modulo their number
+    for (size_t i = 0; i < values.size(); ++i) {
+      const Feed& value = values[i];
+      const bool fed = !value.heavy || counts.longByteRepeats || heavyIndex++ % count == c;
+      if (!fed) continue;
+      scenarios[c].events.insert(scenarios[c].events.end(), value.steps.begin(), value.steps.end());
+      if (!others.empty()) scenarios[c].events.push_back(report(others[count > 1 ? c : i % others.size()]));
+    }
+  }
+  return scenarios;
+}
+
+std::vector<Scenario> feedScenarios(const ModuleProfile& profile, int32_t pin, const std::vector<Feed>& values,
+                                    const Counts& counts) {
+  return profile.converter() ? converterFeeds(pin, values, counts) : moduleFeeds(profile, pin, values, counts);
 }
 
 bool isHeavy(const TextSpec& text) { return text.length >= 4096 && text.pattern != TextPattern::Literal; }
@@ -112,27 +143,32 @@ std::vector<TextSpec> hostileChoices() {
 }
 
 CheckResult feedHostile(const std::string& path, const Settings& settings,
-                        const std::function<std::vector<Feed>(int32_t pin, const PinProfile&)>& valuesFor,
+                        const std::function<std::vector<Feed>(int32_t pin, const ModuleProfile&)>& valuesFor,
                         const std::string& what) {
   CheckRun run(path, settings);
-  if (!run.loaded()) return run.result;
+  if (!run.loaded() || !run.hasPins()) return run.result;
   const Rule rule = conductRule(run);
   size_t fed = 0;
   std::string pins;
   for (size_t pin = 0; pin < run.profile().pins.size(); ++pin) {
     const auto index = static_cast<int32_t>(pin);
-    const auto values = valuesFor(index, run.profile().pins[pin]);
+    const auto values = valuesFor(index, run.profile());
     if (values.empty()) continue;
     reportStep(what + " into " + describePin(run.profile(), index));
-    const auto scenarios = feedScenarios(index, values, run.counts);
+    const auto scenarios = feedScenarios(run.profile(), index, values, run.counts);
     for (const Scenario& scenario : scenarios) fed += scenario.events.size();
     if (!run.keeps(rule, scenarios)) return run.result;
     pins += (pins.empty() ? "" : ", ") + std::to_string(pin);
   }
-  return run.finish(pins.empty()
-                        ? "no pin takes " + what
-                        : std::to_string(fed) + " events of " + what + " into pins " + pins +
-                              (run.counts.everyModeAndSide ? " in every passing mode" : " with modes in rotation"));
+  if (pins.empty()) return run.skip("no pin of the module takes " + what);
+  std::string how;
+  if (run.profile().converter()) {
+    how = run.counts.everyModeAndSide ? " in every passing mode" : " with modes in rotation";
+  } else {
+    how = run.counts.everyModeAndSide ? ", each followed by a change of every other input"
+                                      : ", each followed by a change of another input in rotation";
+  }
+  return run.finish(std::to_string(fed) + " events of " + what + " into pins " + pins + how);
 }
 
 }  // namespace
@@ -141,7 +177,8 @@ CheckResult checkHostileTexts(const std::string& path, const Settings& settings)
   const auto texts = hostileTexts(countsFor(settings.strictness));
   return feedHostile(
       path, settings,
-      [&](int32_t pin, const PinProfile& declared) {
+      [&](int32_t pin, const ModuleProfile& profile) {
+        const PinProfile& declared = profile.pins[static_cast<size_t>(pin)];
         std::vector<Feed> values;
         if (declared.dataType != code(PinDataType::Text)) return values;
         for (const TextSpec& text : texts)
@@ -154,7 +191,8 @@ CheckResult checkHostileTexts(const std::string& path, const Settings& settings)
 CheckResult checkHostileNumbers(const std::string& path, const Settings& settings) {
   return feedHostile(
       path, settings,
-      [](int32_t pin, const PinProfile& declared) {
+      [](int32_t pin, const ModuleProfile& profile) {
+        const PinProfile& declared = profile.pins[static_cast<size_t>(pin)];
         std::vector<Feed> values;
         if (declared.dataType == code(PinDataType::Text)) return values;
         if (declared.dataType == code(PinDataType::Float)) {
@@ -175,7 +213,8 @@ CheckResult checkHostileLists(const std::string& path, const Settings& settings)
   const auto choices = hostileChoices();
   return feedHostile(
       path, settings,
-      [&](int32_t pin, const PinProfile& declared) {
+      [&](int32_t pin, const ModuleProfile& profile) {
+        const PinProfile& declared = profile.pins[static_cast<size_t>(pin)];
         std::vector<Feed> values;
         if (declared.dataType != code(PinDataType::List)) {
           // Every pin can be wired and unwired; list converters rebuild their lists when it happens.
@@ -183,16 +222,25 @@ CheckResult checkHostileLists(const std::string& path, const Settings& settings)
                              Event{EventKind::Disconnect, pin, 0, 0, {}}}});
           return values;
         }
-        const int32_t other = pin == 1 ? 2 : 1;
+        // After each change the module acts on another pin: a converter's other side, another
+        // module's first other input (none when it has no other).
+        std::optional<int32_t> other;
+        if (profile.converter()) {
+          other = pin == 1 ? 2 : 1;
+        } else {
+          for (const int32_t driven : profile.drivenPins) {
+            if (driven != pin && !other) other = driven;
+          }
+        }
         for (size_t i = 0; i < choices.size(); ++i) {
           std::vector<Event> steps = {Event{EventKind::ConnectList, pin, 0, 0, choices[i]}};
           for (const int32_t choice : {0, 1, 4999, 5000, -1, INT_MAX, INT_MIN}) {
             steps.push_back(Event{EventKind::SetInt, pin, choice, 0, {}});
           }
-          steps.push_back(report(other));
+          if (other) steps.push_back(report(*other));
           steps.push_back(Event{EventKind::ChangeChoices, pin, 0, 0, choices[(i + 1) % choices.size()]});
           steps.push_back(Event{EventKind::SetInt, pin, 2, 0, {}});
-          steps.push_back(report(other));
+          if (other) steps.push_back(report(*other));
           steps.push_back(Event{EventKind::Disconnect, pin, 0, 0, {}});
           steps.push_back(Event{EventKind::SetInt, pin, 3, 0, {}});
           const TextSpec& next = choices[(i + 1) % choices.size()];

@@ -1,5 +1,5 @@
-// Identity and boundary: the exports, the properties record, the about text, makeModule's records
-// and refusals, and the audio object.
+// Identity and boundary, as every module owes them to the host: the exports, the properties record,
+// makeModule's records and refusals, and the audio object.
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -9,7 +9,6 @@
 #include "check_support.h"
 #include "gui_plug_record.h"
 #include "heap_usage.h"
-#include "identity_rules.h"
 #include "module_properties.h"
 #include "protocol.h"
 #include "zol/host/host.h"
@@ -68,14 +67,8 @@ CheckResult checkProperties(const std::string& path, const Settings& settings) {
     }
     const std::string name = library.readText(properties.name);
     const std::string id = library.readText(properties.id);
+    if (name.empty()) run.fail("the module's name is empty");
     if (name != id) run.fail("the id \"" + id + "\" differs from the name \"" + name + "\"");
-    if (!isConverterName(name)) run.fail("the name \"" + name + "\" is not of the form \"ZOL Gui<type>2Gui<type>\"");
-    const std::string expected = expectedModuleName(path);
-    if (!expected.empty() && expected != name) {
-      run.fail("the file promises the module \"" + expected + "\" but it is named \"" + name + "\"");
-    } else if (expected.empty()) {
-      run.note("the file name follows no deliverable pattern, so the name was not compared with it");
-    }
     const host::ModuleBuffer again(library, layout.size);
     library.getModuleProperties(0, again.address());
     const host::PropertiesFields second = host::readProperties(library, again.address());
@@ -83,19 +76,6 @@ CheckResult checkProperties(const std::string& path, const Settings& settings) {
       run.fail("the texts move between calls: they must be constants of the library");
     }
     if (run.passed()) run.result.details = "\"" + name + "\", sdk version 2230 for every index";
-  }
-  return run.result;
-}
-
-CheckResult checkAboutText(const std::string& path, const Settings& settings) {
-  CheckRun run(path, settings, CheckRun::Loading::LibraryOnly);
-  if (!run.loaded()) return run.result;
-  const std::string about = run.library().aboutText();
-  const auto problems = aboutTextProblems(about, run.library().moduleName());
-  for (const std::string& problem : problems) run.fail(problem);
-  if (problems.empty()) {
-    const size_t firstLine = about.find('\n');
-    run.result.details = "well formed: \"" + about.substr(0, firstLine) + "\"";
   }
   return run.result;
 }
@@ -244,12 +224,7 @@ CheckResult checkAudioObject(const std::string& path, const Settings& settings) 
     if (record.processRoutine == 0) {
       run.fail("no process routine after open" + context);
     } else if (pinCount == 0) {
-      const int before = audio.processNotices;
       for (int call = 0; call < 3; ++call) audio.process(0, 64);
-      if (audio.processNotices - before != 3) {
-        run.fail("3 calls of the process routine sent " + std::to_string(audio.processNotices - before) +
-                 " ProcessNotice requests instead of 3");
-      }
     }
     if (pinCount == 0) {
       const intptr_t reply = audio.dispatch(code(AudioOpcode::Opcode13));
@@ -268,11 +243,14 @@ CheckResult checkAudioObject(const std::string& path, const Settings& settings) 
           run.fail("the process-routine reference of opcode 13 does not name the record's process routine");
         }
       }
+      // Whether the module has audio pins is its own affair; the answer is a truth value.
       for (int32_t index = 0; index < 4; ++index) {
         const host::ModuleWords properties(library, 8);
         const intptr_t answer = audio.dispatch(code(AudioOpcode::GetPinProperties), index, 0, properties.address());
-        if (answer != 0)
-          run.fail("audio opcode 6 for pin " + std::to_string(index) + " answered " + std::to_string(answer));
+        if (answer != 0 && answer != 1) {
+          run.fail("audio opcode 6 for pin " + std::to_string(index) + " answered " + std::to_string(answer) +
+                   " instead of 0 or 1");
+        }
       }
       const std::pair<int32_t, int32_t> calls[] = {{2, 0}, {3, 256}, {4, 0},  {5, 0},  {7, 0},  {8, 0},   {8, 3},
                                                    {9, 0}, {10, 0},  {11, 0}, {12, 0}, {14, 0}, {100, 0}, {-1, 0}};

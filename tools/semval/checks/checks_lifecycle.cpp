@@ -2,6 +2,7 @@
 // and closed in numbers without leaving anything behind.
 #include <algorithm>
 
+#include "allocation_watch.h"
 #include "check_families.h"
 #include "check_support.h"
 #include "heap_usage.h"
@@ -26,18 +27,21 @@ std::optional<std::string> lifecycleRound(const ModuleUnderTest& module, int cou
     if (audio.recordFields().processRoutine != 0) audio.process(0, 256);
     audio.close();
   }
-  // Many alive at once, each with a value written, closed in the opposite order.
+  // Many alive at once, each with a value written to the first pin it acts on, closed in the
+  // opposite order.
+  const auto& driven = module.profile.drivenPins;
   std::vector<host::GuiModule*> alive;
   for (int i = 0; i < count && i < 100; ++i) {
     host::GuiModule& opened = host.add(library);
-    if (opened.pinCount() > 1) {
-      const int32_t type = opened.pin(1).dataType;
+    if (!driven.empty() && opened.holdsPin(driven.front())) {
+      const int32_t pin = driven.front();
+      const int32_t type = opened.pin(pin).dataType;
       if (type == code(PinDataType::Text)) {
-        opened.setText(1, std::to_string(i));
+        opened.setText(pin, std::to_string(i));
       } else if (type == code(PinDataType::Float)) {
-        opened.setFloat(1, static_cast<float>(i) + 0.5f);
+        opened.setFloat(pin, static_cast<float>(i) + 0.5f);
       } else {
-        opened.setInt(1, i);
+        opened.setInt(pin, i);
       }
     }
     alive.push_back(&opened);
@@ -62,7 +66,7 @@ CheckResult checkLoadUnload(const std::string& path, const Settings& settings) {
   for (int cycle = 0; cycle < counts.libraryLoads; ++cycle) {
     reportStep("load " + std::to_string(cycle + 1));
     std::string error;
-    auto library = host::Library::load(path, error);
+    auto library = loadForChecks(path, error);
     if (!library) {
       fail(result, "load " + std::to_string(cycle + 1) + " failed: " + error);
       return result;
@@ -98,18 +102,30 @@ CheckResult checkObjectLifecycle(const std::string& path, const Settings& settin
     fail(result, *problem);
     return result;
   }
+  // Where the program sees the modules' allocations, what they still hold is counted block by block;
+  // the heap's size shows what slips past that watch.
+  LibraryAllocationWatch libraryWatch(*module.library, allocationWatch());
+  AllocationWatch* watch = libraryWatch.watch();
   const int64_t before = heapBytesInUse(*module.library);
+  if (watch != nullptr) watch->begin(0);
   const int batch = 250;
   for (int done = 0; done < counts.objects; done += batch) {
     reportStep("objects " + std::to_string(done + 1) + " to " + std::to_string(done + batch));
     if (auto problem = lifecycleRound(module, std::min(batch, counts.objects - done))) {
+      if (watch != nullptr) watch->end();
       fail(result, *problem);
       return result;
     }
   }
+  const AllocationTally kept = watch != nullptr ? watch->end() : AllocationTally{};
   const int64_t after = heapBytesInUse(*module.library);
   const std::string made = std::to_string(counts.objects) + " new, " + std::to_string(counts.objects) +
                            " restored and " + std::to_string(counts.objects) + " audio objects";
+  if (kept.blocksLeft > 0) {
+    fail(result, made + " still held " + std::to_string(kept.blocksLeft) + " block(s), " +
+                     std::to_string(kept.bytesLeft) +
+                     " bytes, that they allocated, after closing (seen: " + watch->sees() + ")");
+  }
   if (before >= 0 && after - before > heapMeasureNoise(*module.library)) {
     fail(result, made + " left " + std::to_string(after - before) + " bytes allocated after closing (about " +
                      std::to_string((after - before) / (3 * counts.objects)) + " per object; measured by " +

@@ -15,21 +15,24 @@ int32_t reopenIndex(const Scenario& scenario) {
   return -1;
 }
 
-bool changesDataPin(const Event& event) {
+// Whether the event changes a pin that the module acts on (a converter's side, another module's input).
+bool changesDrivenPin(const ModuleProfile& profile, const Event& event) {
   const bool value = event.kind == EventKind::SetInt || event.kind == EventKind::SetFloat ||
                      event.kind == EventKind::SetText || event.kind == EventKind::Report;
-  return value && isDataPin(event.pin);
+  return value && profile.drives(event.pin);
 }
 
-// A module reopened from its pins, then sent a change of pin 1 or 2 and more events, must write what
-// the module that was never closed writes for the same events.
-Rule restoreRule(const ScenarioRunner& runner) {
-  return [&runner](const Scenario& scenario) -> std::optional<Finding> {
+// A module reopened from its pins, then sent a change of a pin it acts on and more events, must write
+// what the module that was never closed writes for the same events.
+Rule restoreRule(const ScenarioRunner& runner, const ModuleProfile& profile) {
+  return [&runner, &profile](const Scenario& scenario) -> std::optional<Finding> {
     const int32_t reopen = reopenIndex(scenario);
     const auto at = static_cast<size_t>(reopen);
-    // Without a data pin change right after the reopen, the never-closed module may rightly re-send
-    // its last conversion when a parameter changes, and the reopened one may not.
-    if (reopen < 0 || at + 1 >= scenario.events.size() || !changesDataPin(scenario.events[at + 1])) return std::nullopt;
+    // Without such a change right after the reopen, the never-closed module may rightly re-send its
+    // last result when a setting changes, and the reopened one may not.
+    if (reopen < 0 || at + 1 >= scenario.events.size() || !changesDrivenPin(profile, scenario.events[at + 1])) {
+      return std::nullopt;
+    }
     Scenario kept = scenario;
     kept.events.erase(kept.events.begin() + reopen);
     const Trace reopened = runner.run(scenario);
@@ -81,15 +84,17 @@ Rule restoredOpenRule(CheckRun& run, const std::vector<Write>& newChoices) {
   };
 }
 
-// Right after an open nothing has changed, so parameter changes convert nothing.
+// Right after an open nothing has changed, so a converter's parameter changes convert nothing. Any
+// other module may act on a setting at once (a gain that changes the output); it keeps its conduct.
 Rule quietAfterOpenRule(CheckRun& run) {
   return [&run](const Scenario& scenario) -> std::optional<Finding> {
     const Trace trace = run.runner().run(scenario);
     if (auto finding = conductOf(trace)) return finding;
+    if (!run.profile().converter()) return std::nullopt;
     const bool restored = scenario.start.kind == Start::Kind::Restored;
     for (size_t event = 1; event < trace.writes.size(); ++event) {
       for (const Write& write : trace.writes[event]) {
-        const bool dataValue = isDataPin(write.pin) && write.kind != Write::Kind::Choices;
+        const bool dataValue = run.profile().drives(write.pin) && write.kind != Write::Kind::Choices;
         const std::string what = "right after a " + std::string(restored ? "restored" : "new") + " open, " +
                                  describeEvent(scenario.events[event - 1]) + " wrote " + summarizeWrite(write);
         if (dataValue) return Finding{"writes right after open", what + ": nothing has changed to convert"};
@@ -121,8 +126,15 @@ CheckResult checkOpenWrites(const std::string& path, const Settings& settings) {
     if (write.pin >= 0 && static_cast<size_t>(write.pin) < written.size()) ++written[static_cast<size_t>(write.pin)];
   }
   for (size_t pin = 0; pin < written.size(); ++pin) {
+    // A converter writes each default once; another module may settle a pin in steps.
     if (written[pin] > 1 && !profile.hasListDataPin) {
-      run.fail("a new open writes pin " + std::to_string(pin) + " " + std::to_string(written[pin]) + " times");
+      const std::string what =
+          "a new open writes pin " + std::to_string(pin) + " " + std::to_string(written[pin]) + " times";
+      if (profile.converter()) {
+        run.fail(what);
+      } else {
+        run.note(what);
+      }
     }
     if (written[pin] == 0) run.note("a new open writes no default to pin " + std::to_string(pin));
   }
@@ -140,18 +152,28 @@ CheckResult checkOpenWrites(const std::string& path, const Settings& settings) {
   }
   if (!run.keeps(restoredOpenRule(run, choicesWrites(opening)), reopened)) return run.result;
 
-  // Parameter changes and passing modes right after a new and a restored open.
+  // A converter's parameter changes and passing modes right after a new and a restored open; any
+  // other module's settings and then the pins it acts on, each reported changed.
   Scenario quiet;
-  for (size_t pin = 0; pin < profile.pins.size(); ++pin) {
-    if (!isDataPin(static_cast<int32_t>(pin))) quiet.events.push_back(report(static_cast<int32_t>(pin)));
+  if (profile.converter()) {
+    for (size_t pin = 0; pin < profile.pins.size(); ++pin) {
+      if (!profile.drives(static_cast<int32_t>(pin))) quiet.events.push_back(report(static_cast<int32_t>(pin)));
+    }
+    for (int32_t mode = 0; mode < 6; ++mode) quiet.events.push_back(passingMode(mode));
+    quiet.events.push_back(passingMode(0));
+  } else {
+    for (const int32_t pin : profile.touchOrder()) quiet.events.push_back(report(pin));
   }
-  for (int32_t mode = 0; mode < 6; ++mode) quiet.events.push_back(passingMode(mode));
-  quiet.events.push_back(passingMode(0));
   Scenario quietRestored = quiet;
   quietRestored.start.kind = Start::Kind::Restored;
   if (!run.keeps(quietAfterOpenRule(run), {quiet, quietRestored})) return run.result;
-  return run.finish("new open writes each default once; restored opens write " +
-                    std::string(profile.hasListDataPin ? "only what list rebuilding needs" : "no values") +
+  const std::string restoredWrites =
+      "; restored opens write " + std::string(profile.hasListDataPin ? "only what list rebuilding needs" : "no values");
+  if (!profile.converter()) {
+    return run.finish("new open writes only its own pins" + restoredWrites +
+                      "; every pin reported changed right after open, conduct kept");
+  }
+  return run.finish("new open writes each default once" + restoredWrites +
                     "; parameter changes right after open convert nothing");
 }
 
@@ -159,11 +181,14 @@ CheckResult checkRestore(const std::string& path, const Settings& settings) {
   CheckRun run(path, settings);
   if (!run.loaded()) return run.result;
   const ModuleProfile& profile = run.profile();
+  if (!run.hasPins()) return run.result;
+  if (profile.drivenPins.empty()) return run.skip("the module has no input or setting whose change it acts on");
   EventGenerator generator(profile, mixSeed(settings.seed, "restore"));
   // A list parameter out of its choices may make a module fall back on what it last decided, which a
   // reopened module cannot know; hostile values have checks of their own.
   generator.pickableValuesOnly();
   const auto half = static_cast<size_t>(run.counts.compareLength / 2);
+  const auto& driven = profile.drivenPins;
   std::vector<Scenario> scenarios;
   for (int i = 0; i < run.counts.compareSequences; ++i) {
     // Wiring is left out: a value that arrives with a new wire is not reported as a change, so the
@@ -171,12 +196,13 @@ CheckResult checkRestore(const std::string& path, const Settings& settings) {
     Scenario scenario;
     scenario.events = randomValueEvents(generator, half, false);
     scenario.events.push_back(Event{EventKind::Reopen, 0, 0, 0, {}});
-    scenario.events.push_back(generator.valueFor(static_cast<int32_t>(1 + generator.random().below(2))));
+    const uint32_t choice = generator.random().below(static_cast<uint32_t>(driven.size()));
+    scenario.events.push_back(generator.valueFor(driven[choice]));
     const auto tail = randomValueEvents(generator, half, false);
     scenario.events.insert(scenario.events.end(), tail.begin(), tail.end());
     scenarios.push_back(std::move(scenario));
   }
-  const Rule rule = restoreRule(run.runner());
+  const Rule rule = restoreRule(run.runner(), profile);
   if (profile.hasListDataPin) {
     // List converters keep what their lists were built from, which a reopen reads afresh.
     for (const Scenario& scenario : scenarios) {
@@ -204,7 +230,8 @@ CheckResult checkMissingPins(const std::string& path, const Settings& settings) 
   const size_t declared = profile.pins.size();
   const auto length = static_cast<size_t>(run.counts.compareLength);
   // Pins 0 to 2 exist in every version of a converter; later ones may be missing from older patches.
-  const size_t fewest = declared > 3 ? 3 : 1;
+  // Any other module may have had any number of pins in an older version, but some.
+  const size_t fewest = profile.converter() && declared > 3 ? 3 : 1;
   std::vector<Scenario> scenarios;
   for (size_t held = declared > 0 ? declared - 1 : 0; held >= fewest && held < declared; --held) {
     for (int i = 0; i < run.counts.olderPatchSequences; ++i) {
@@ -220,11 +247,13 @@ CheckResult checkMissingPins(const std::string& path, const Settings& settings) 
       scenarios.push_back(std::move(scenario));
     }
   }
+  if (scenarios.empty()) {
+    return run.skip(declared == 0 ? "the module declares no pins"
+                                  : "the module declares only pin 0, which no older patch can lack");
+  }
   if (!run.keeps(conductRule(run), scenarios)) return run.result;
-  return run.finish(scenarios.empty()
-                        ? "the module has no pins beyond 0 to 2"
-                        : "opened from pin sets " + std::to_string(fewest) + " to " + std::to_string(declared - 1) +
-                              " pins long, driven, and reopened from the pins they left");
+  return run.finish("opened from pin sets " + std::to_string(fewest) + " to " + std::to_string(declared - 1) +
+                    " pins long, driven, and reopened from the pins they left");
 }
 
 }  // namespace zol::semval

@@ -118,9 +118,9 @@ public:
   }
 
 private:
-  // What the author set (the parameters and inputs beyond the two sides) and the module wrote after
-  // the fault is what the run without the fault leaves: a fault never makes the module overwrite a
-  // setting with another value.
+  // What the author set (a converter's parameters and inputs beyond its two sides, any other
+  // module's parameters) and the module wrote after the fault is what the run without the fault
+  // leaves: a fault never makes the module overwrite a setting with another value.
   std::optional<Finding> settingsLost(const Trace& trace) const {
     const auto& pins = run_.profile().pins;
     const auto& expected = faultFree_.finalPins;
@@ -138,9 +138,10 @@ private:
         if (write.kind != Write::Kind::Choices) written.insert(write.pin);
       }
     }
-    for (size_t pin = 3; pin < pins.size() && pin < trace.finalPins.size() && pin < expected.size(); ++pin) {
-      if (pins[pin].direction == code(PinDirection::Output)) continue;
-      if (written.count(static_cast<int32_t>(pin)) == 0) continue;
+    for (const int32_t setting : run_.profile().settingPins) {
+      const auto pin = static_cast<size_t>(setting);
+      if (pin >= pins.size() || pin >= trace.finalPins.size() || pin >= expected.size()) continue;
+      if (written.count(setting) == 0) continue;
       if (sameValue(trace.finalPins[pin], expected[pin])) continue;
       return Finding{"setting lost", "the module overwrote the setting " +
                                          describePin(run_.profile(), static_cast<int32_t>(pin)) + " with " +
@@ -265,6 +266,87 @@ std::optional<std::pair<size_t, std::string>> splitPoint(const std::string& text
 
 }  // namespace
 
+namespace {
+
+// The scenarios of a module that is not a converter: what it acts on changing, each setting changing
+// in turn, long texts and lists, wiring and a reopen, all through its own pins.
+std::vector<FaultScenario> moduleFaultScenarios(const ModuleProfile& profile, EventGenerator& generator) {
+  std::vector<FaultScenario> scenarios;
+  const auto pins = static_cast<int32_t>(profile.pins.size());
+  const auto inputs = [&](size_t variant) {
+    std::vector<Event> events;
+    for (const int32_t pin : profile.drivenPins) events.push_back(valueEvent(profile, pin, variant));
+    return events;
+  };
+  const auto add = [&](const std::string& name, Scenario scenario) {
+    scenarios.push_back({name, std::move(scenario)});
+  };
+
+  Scenario opened;
+  append(opened.events, inputs(0));
+  append(opened.events, inputs(1));
+  const size_t openingEvents = opened.events.size();
+  append(opened.events, randomValueEvents(generator, 4, false));
+  add("a new module, each input changing", opened);
+
+  Scenario restored = opened;
+  restored.start.kind = Start::Kind::Restored;
+  restored.events.resize(openingEvents);
+  append(restored.events, randomValueEvents(generator, 4, false));
+  add("a restored module, each input changing", restored);
+
+  Scenario inTurn;
+  append(inTurn.events, inputs(0));
+  size_t variant = 1;
+  for (const int32_t pin : profile.touchOrder()) {
+    if (!profile.isSetting(pin) && !profile.drives(pin)) continue;
+    append(inTurn.events, parameterValues(profile, pin));
+    append(inTurn.events, inputs(variant++));
+  }
+  add("every input and parameter changing in turn", inTurn);
+
+  // Long texts for every text pin the author sets or the module reads, long wired lists for every
+  // list pin that is no parameter, each followed by changes that use them.
+  Scenario longLists;
+  for (int32_t pin = 0; pin < pins; ++pin) {
+    const PinProfile& declared = profile.pins[static_cast<size_t>(pin)];
+    if (declared.dataType == code(PinDataType::Text) && declared.direction != code(PinDirection::Output)) {
+      longLists.events.push_back(Event{EventKind::SetText, pin, 0, 0, TextSpec{TextPattern::Entries, 0, 400, 0}});
+      append(longLists.events, inputs(2));
+      longLists.events.push_back(Event{EventKind::SetText, pin, 0, 0, TextSpec{TextPattern::ListOfLength, 0, 3000, 0}});
+      append(longLists.events, inputs(3));
+    } else if (declared.dataType == code(PinDataType::List) && declared.direction != code(PinDirection::Parameter)) {
+      longLists.events.push_back(Event{EventKind::ConnectList, pin, 5, 0, TextSpec{TextPattern::Entries, 0, 300, 0}});
+      append(longLists.events, inputs(2));
+      longLists.events.push_back(Event{EventKind::ChangeChoices, pin, 0, 0, TextSpec{TextPattern::Entries, 0, 500, 0}});
+      longLists.events.push_back(report(pin));
+      append(longLists.events, inputs(3));
+      longLists.events.push_back(Event{EventKind::Disconnect, pin, 0, 0, {}});
+      append(longLists.events, inputs(0));
+    }
+  }
+  if (!longLists.events.empty()) add("long texts and lists", longLists);
+
+  Scenario wiring;
+  for (int32_t pin = 0; pin < pins; ++pin) {
+    wiring.events.push_back(Event{EventKind::ConnectList, pin, 1, 0, TextSpec{TextPattern::Entries, 0, 12, 0}});
+    append(wiring.events, inputs(static_cast<size_t>(pin)));
+    wiring.events.push_back(Event{EventKind::Disconnect, pin, 0, 0, {}});
+    append(wiring.events, inputs(static_cast<size_t>(pin) + 1));
+  }
+  add("every pin wired and unwired", wiring);
+
+  Scenario reopened;
+  append(reopened.events, inputs(1));
+  reopened.events.push_back(Event{EventKind::Reopen, 0, 0, 0, {}});
+  append(reopened.events, inputs(2));
+  append(reopened.events, randomValueEvents(generator, 4, false));
+  add("closed and reopened from its pins", reopened);
+  return scenarios;
+}
+
+}  // namespace
+
 // Only values that a user can pick: where a module falls back on what it decided before (a comparison
 // out of its choices), a fault changes that history, and the runs could not be compared.
 std::vector<FaultScenario> faultScenarios(const ModuleProfile& profile, uint64_t seed) {
@@ -272,6 +354,7 @@ std::vector<FaultScenario> faultScenarios(const ModuleProfile& profile, uint64_t
   const auto pins = static_cast<int32_t>(profile.pins.size());
   EventGenerator generator(profile, mixSeed(seed, "fault-scenarios"));
   generator.pickableValuesOnly();
+  if (!profile.converter()) return moduleFaultScenarios(profile, generator);
   const auto sides = [&](size_t variant) {
     std::vector<Event> events;
     if (pins > 2) events = {valueEvent(profile, 1, variant), valueEvent(profile, 2, variant)};
@@ -440,6 +523,10 @@ CheckResult runFaultFamily(CheckRun& run, const FaultFamily& family) {
     }
   }
   reportPoint("");
+  if (run.passed() && tried == 0) {
+    return run.skip(std::to_string(scenarios.size()) +
+                    " scenarios without a point to put a fault at: " + family.nothingToFail);
+  }
   if (!run.passed()) {
     if (spread) run.note("points spread evenly: at most " + std::to_string(run.counts.faultPoints) + " a scenario");
     return run.result;

@@ -41,6 +41,8 @@ struct FaultFamily {
   // A fault must leave the module as if the event it struck had happened whole or not at all: the
   // events after it write what they write in the runs with and without that event.
   bool keepsNoHalfBuiltState;
+  // Why a module whose scenarios give no point tested nothing: "the module made no allocation ...".
+  std::string nothingToFail;
 };
 
 // Runs the family along every scenario: each chosen point in turn, with the verdicts: the module

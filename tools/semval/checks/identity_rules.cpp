@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "module_profile.h"
+
 namespace zol::semval {
 namespace {
 
@@ -59,30 +61,12 @@ bool isReleaseDate(const std::string& text) {
   return false;
 }
 
-bool isTypeWord(const std::string& word) {
-  for (const auto& [code, type] : typeCodes) {
-    if (word == type) return true;
-  }
-  return false;
-}
-
-// Splits "ZOL GuiList2GuiText" into "List" and "Text"; false when the name is not of that form.
-bool splitConverterName(const std::string& name, std::string& left, std::string& right) {
-  const std::string prefix = "ZOL Gui";
-  if (!startsWith(name, prefix)) return false;
-  const size_t two = name.find("2Gui", prefix.size());
-  if (two == std::string::npos) return false;
-  left = name.substr(prefix.size(), two - prefix.size());
-  right = name.substr(two + 4);
-  return isTypeWord(left) && isTypeWord(right);
-}
-
 }  // namespace
 
 bool isConverterName(const std::string& name) {
   std::string left;
   std::string right;
-  return splitConverterName(name, left, right);
+  return converterTypes(name, left, right);
 }
 
 std::string expectedModuleName(const std::string& path) {
@@ -127,7 +111,7 @@ std::vector<std::string> aboutTextProblems(const std::string& about, const std::
   } else {
     std::string left;
     std::string right;
-    if (splitConverterName(moduleName, left, right)) {
+    if (converterTypes(moduleName, left, right)) {
       const std::string expected = "ZOL Gui" + left + " To Gui" + right;
       if (title.substr(0, dash) != expected) {
         problems.push_back("line 1 (title) names \"" + title.substr(0, dash) + "\" instead of \"" + expected + "\"");

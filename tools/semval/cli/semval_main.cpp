@@ -2,7 +2,7 @@
 //                      [--point POINT] [--timeout SECONDS]
 //
 // Loads each module in child processes, runs every check on it and prints a table per module. The
-// exit code is 0 only when every check passed.
+// exit code is 0 only when every check passed or was skipped.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "checks.h"
 #include "isolation.h"
 #include "junit_report.h"
+#include "module_profile.h"
 #include "report.h"
 #if defined(ZOL_SEMVAL_REPLACED_ALLOCATION)
 #include "allocation_replacement.h"
@@ -43,10 +44,23 @@ void printUsage(std::ostream& out) {
          "                    report names it (\"3:17\", \"2:GetText#4=null\")\n"
          "  --timeout S       a check without a verdict after S seconds has hung\n"
          "  --verbose         show every note and the children's error output\n"
-         "  --list-checks     name every check and what it looks for\n"
+         "  --list-checks     name every check and what it shows\n"
+         "semval learns what a module is from its pins. Most checks hold for any module; a few hold only\n"
+         "for the ZOL converters (marked in --list-checks) and are skipped, with the reason, on any other\n"
+         "module: "
+      << converterRule
+      << ".\n"
+         "A check that had nothing to test on a module is skipped too; a skipped check fails nothing.\n"
          "exit status: 0 when every check of every module passed or was skipped; 1 when a check\n"
          "failed, crashed or hung, or a module could not be loaded; 2 on a usage error or when a\n"
          "report file could not be written\n";
+}
+
+void listChecks(std::ostream& out) {
+  for (const CheckDefinition& check : checkCatalogue()) {
+    out << check.name << (check.convertersOnly ? " (ZOL converters only)" : "") << ": " << check.summary << "\n";
+  }
+  out << "\nZOL converters only: " << converterRule << ".\n";
 }
 
 bool parseNumber(const std::string& text, uint64_t& value) {
@@ -92,7 +106,7 @@ int main(int argc, char** argv) {
       printUsage(std::cout);
       return 0;
     } else if (argument == "--list-checks") {
-      for (const CheckDefinition& check : checkCatalogue()) std::cout << check.name << ": " << check.summary << "\n";
+      listChecks(std::cout);
       return 0;
     } else if (argument == "--seed" && hasValue && parseNumber(argv[i + 1], number)) {
       settings.seed = number;

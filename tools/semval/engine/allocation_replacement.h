@@ -1,5 +1,6 @@
-// The semval program's own operator new, which the modules it loads call too (on Linux a module takes
-// operator new from the process, and the program's comes first in that search).
+// The program's own allocation functions, which the modules it loads call too (on Linux a module takes
+// operator new and, with glibc, malloc and its kin from the process, and the program's come first in
+// that search).
 #pragma once
 
 #include "allocation_watch.h"
@@ -8,5 +9,9 @@ namespace zol::semval {
 
 // The watch that the replacement keeps.
 AllocationWatch& replacedAllocationWatch();
+
+// Whether the replacement sees the C allocation functions as well as operator new: not in sanitizer
+// builds, whose sanitizer owns malloc.
+bool replacedAllocationSeesC();
 
 }  // namespace zol::semval

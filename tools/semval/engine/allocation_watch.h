@@ -1,12 +1,13 @@
 // The modules' allocations, as the program that loads them sees them: counted, the k-th one made to
 // fail, and those still held when every module has closed. Natively the program's own replacement
-// of operator new does this (a module on Linux takes operator new from the process); for a module
-// that runs in the host's emulator, the emulated heap it allocates from. Where nothing can see the
-// modules' allocations (Windows modules under Wine carry their own C runtime) there is no watch.
+// of operator new and of malloc and its kin does this (a module on Linux takes them from the
+// process); for a module that runs in the host's emulator, the emulated heap it allocates from. Where nothing can see
+// the modules' allocations (Windows modules under Wine carry their own C runtime) there is no watch.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "zol/host/library.h"
 #include "zol/host/library_probes.h"
@@ -30,6 +31,8 @@ public:
   virtual AllocationTally tally() const = 0;
   // Stops counting; the tally of everything since begin.
   virtual AllocationTally end() = 0;
+  // Which allocations it sees, for reports: "the emulated module's heap".
+  virtual std::string sees() const = 0;
 };
 
 // The program's watch, or null when it has none.
@@ -50,6 +53,7 @@ public:
   void stopFailing() override;
   AllocationTally tally() const override;
   AllocationTally end() override;
+  std::string sees() const override { return "every allocation of the emulated module's C runtime"; }
 
 private:
   bool struck() const;

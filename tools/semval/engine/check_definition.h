@@ -44,6 +44,8 @@ struct CheckDefinition {
   // The check runs its scenarios through the ScenarioRunner, so that a crash repeats by running the
   // recorded scenario again, and can be shown with fewer events.
   bool runsScenarios;
+  // The check holds only for the ZOL converters and is skipped on any other module.
+  bool convertersOnly = false;
 };
 
 // Names the check about to run, for the instructions to repeat a failure.

@@ -12,6 +12,12 @@ int32_t EventGenerator::pin() {
   return static_cast<int32_t>(random_.below(static_cast<uint32_t>(profile_.pins.size())));
 }
 
+int32_t EventGenerator::setting() {
+  const std::vector<int32_t>& settings = profile_.settingPins;
+  if (settings.empty()) return pin();
+  return settings[random_.below(static_cast<uint32_t>(settings.size()))];
+}
+
 TextSpec EventGenerator::text() {
   TextSpec spec;
   spec.seed = static_cast<uint32_t>(random_.next());
@@ -105,7 +111,8 @@ Event EventGenerator::valueFor(int32_t pin) {
       break;
     case PinDataType::List:
       event.kind = EventKind::SetInt;
-      event.number = random_.chance(75) ? static_cast<int32_t>(random_.below(pin == 0 ? 6 : 8)) : hostileInteger();
+      event.number = random_.chance(75) ? static_cast<int32_t>(random_.below(profile_.isPassingMode(pin) ? 6 : 8))
+                                        : hostileInteger();
       break;
     default:
       event.kind = EventKind::SetInt;
@@ -120,7 +127,9 @@ Event EventGenerator::event(Mix mix) {
   Event event;
   if (roll < 52) return valueFor(pin());
   if (roll < 60) {
-    event.kind = EventKind::SetInt;  // a passing mode, so that every direction gets its turn
+    // A converter's passing mode, so that every direction gets its turn; any other module's settings.
+    if (!profile_.converter()) return valueFor(setting());
+    event.kind = EventKind::SetInt;
     event.pin = 0;
     event.number = static_cast<int32_t>(random_.below(6));
     return event;

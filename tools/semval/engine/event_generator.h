@@ -33,6 +33,7 @@ private:
   TextSpec text();
   TextSpec choices();
   int32_t pin();
+  int32_t setting();  // one of the pins the author sets
 
   const ModuleProfile& profile_;
   Random random_;

@@ -3,6 +3,7 @@
 
 #include "isolation.h"
 #include "progress.h"
+#include "zol/host/library.h"
 
 namespace zol::semval {
 
@@ -13,6 +14,12 @@ CheckResult runCheckHere(const Job& job, const Settings& settings) {
   setRunningCheck(job.check->name);
   try {
     result = job.check->run(job.modulePath, settings);
+  } catch (const host::ModuleFault& fault) {
+    // An emulated module that faults or loops outside a scenario is as crashed or hung as a native
+    // one that takes the check's process down.
+    result.outcome = fault.endlessLoop() ? Outcome::Hung : Outcome::Crashed;
+    const std::string step = progressRecord().step;
+    result.details = std::string(fault.what()) + (step.empty() ? "" : "; while " + step);
   } catch (const std::exception& error) {
     result.outcome = Outcome::Failed;
     result.details = std::string("the check stopped: ") + error.what();

@@ -332,19 +332,16 @@ void loseWrites(host::GuiModule& module, const Event& event, const std::vector<h
 }
 
 // The author touches every control again: every wired list is wired anew and every pin reported
-// changed, the passing mode first and the two sides last, so that the module reads all it keeps again.
-void touchEveryControl(host::GuiModule& module, ConductMonitor& monitor, const std::set<int32_t>& wired,
-                       std::vector<Write>& writes) {
+// changed, the settings first and what the module acts on last (a converter's passing mode first and
+// its two sides last), so that the module reads all it keeps again.
+void touchEveryControl(host::GuiModule& module, const ModuleProfile& profile, ConductMonitor& monitor,
+                       const std::set<int32_t>& wired, std::vector<Write>& writes) {
   for (const int32_t pin : wired) {
     if (module.holdsPin(pin)) module.dispatch(code(GuiOpcode::PinConnected), pin);
   }
-  std::vector<int32_t> order;
-  if (module.holdsPin(0)) order.push_back(0);
-  for (int32_t pin = 3; pin < module.pinCount(); ++pin) order.push_back(pin);
-  for (const int32_t pin : {1, 2}) {
-    if (module.holdsPin(pin)) order.push_back(pin);
+  for (const int32_t pin : profile.touchOrder()) {
+    if (module.holdsPin(pin)) module.dispatch(code(GuiOpcode::PinChanged), pin);
   }
-  for (const int32_t pin : order) module.dispatch(code(GuiOpcode::PinChanged), pin);
   monitor.scan(-1, writes);
 }
 
@@ -415,7 +412,7 @@ public:
     const auto size = static_cast<int32_t>(scenario_.events.size());
     index_ = -1;
     reportEvent(size);
-    touchEveryControl(module(), monitor_, wired_, trace_.repeatWrites[0]);
+    touchEveryControl(module(), profile_, monitor_, wired_, trace_.repeatWrites[0]);
     // What the module wrote while it read everything again came from what it kept before; the host is
     // given the values of the run without the fault again.
     module().overwritePins(faultFreePins);
@@ -577,7 +574,7 @@ void ScenarioRunner::runOnce(const Scenario& scenario, Trace& trace,
 
 void replayScenario(const std::string& modulePath, const Scenario& scenario) {
   std::string error;
-  const auto library = host::Library::load(modulePath, error);
+  const auto library = loadForChecks(modulePath, error);
   if (!library) return;
   std::optional<ModuleProfile> profile;
   try {

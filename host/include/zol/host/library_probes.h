@@ -1,6 +1,6 @@
 // What a validator or a benchmark may do to a library beyond what a host does: count the requests
-// that went astray, hand the module a routine of its own, make its heap fail. A library may offer
-// these (Library::probes); a host never needs them. Single-threaded, like the library.
+// that went astray, hand the module a routine of its own, make its heap fail, let lent texts expire. A library may
+// offer these (Library::probes); a host never needs them. Single-threaded, like the library.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,11 @@ public:
   // Makes the request for memory that brings the module's heap (Library::heap) to allocationCount()
   // number fail, as malloc does, with null; 0 for none. Does nothing where the host cannot see the heap.
   virtual void failAllocation(uint64_t number) = 0;
+  // From now on a text lent for GetText can be read only until the next request of the library's
+  // modules, as the boundary promises no more: then its memory becomes inaccessible, so that a module
+  // that keeps the address and reads the text later faults at that read. Texts above 4 MiB are lent as
+  // before. Costs a change of memory protection per request, so only validators ask for it.
+  virtual void expireLentTexts() = 0;
 
 protected:
   virtual ~LibraryProbes() = default;
