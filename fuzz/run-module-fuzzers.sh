@@ -29,21 +29,38 @@ mkdir -p "$findings" "$corpora"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-failed=()
-for library in "${libraries[@]}"; do
+# One fuzzer per core (ZOL_JOBS overrides): each module is fuzzed for its full time, and the step
+# takes the total divided by the cores.
+jobs=${ZOL_JOBS:-$(nproc)}
+fuzz_module() {  # fuzz_module LIBRARY: exits 1 on a finding, its log and input kept
+  local library=$1 module corpus
   module=$(basename "$library" .sem)
   corpus="$corpora/$module"
   mkdir -p "$corpus"
-  echo "== module_fuzzer on $module, $seconds s, corpus of $(find "$corpus" -type f | wc -l) inputs"
   if ! ZOL_FUZZ_MODULE="$library" "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -max_len=4096 -print_final_stats=1 -artifact_prefix="$findings/$module-" "$corpus" >"$work/$module.log" 2>&1; then
-    tail -n 40 "$work/$module.log" >&2
-    echo "FINDING in $module; input kept in $findings/" >&2
-    failed+=("$module")
-  else
-    grep -E '^stat::number_of_executed_units' "$work/$module.log" || true
+    echo "== module_fuzzer on $module, $seconds s: FINDING; input kept in $findings/"
+    tail -n 40 "$work/$module.log"
+    return 1
   fi
+  echo "== module_fuzzer on $module, $seconds s, corpus of $(find "$corpus" -type f | wc -l) inputs:" \
+    "$(grep -E '^stat::number_of_executed_units' "$work/$module.log" || true)"
+}
+
+failed=()
+declare -A running=()
+finish_one() {  # waits for any running fuzzer and records its verdict
+  local pid status=0
+  wait -n -p pid "${!running[@]}" || status=$?
+  ((status == 0)) || failed+=("${running[$pid]}")
+  unset "running[$pid]"
+}
+for library in "${libraries[@]}"; do
+  while ((${#running[@]} >= jobs)); do finish_one; done
+  fuzz_module "$library" &
+  running[$!]=$(basename "$library" .sem)
 done
+while ((${#running[@]})); do finish_one; done
 if ((${#failed[@]})); then
   echo "findings in: ${failed[*]}" >&2
   exit 1

@@ -2,10 +2,10 @@
 # Runs every test: native, native under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
 # targets for a bounded time (the module loader's after the Windows build, whose modules seed them),
 # the semval validator on every deliverable, the Windows build under Wine, and the shipped 32-bit
-# modules themselves under emulation (module tests, semval, module reference). It also builds and
-# tests the whole tree as a plain -O3 Release build and with clang, so that a packager's build and
-# another compiler stay free of warnings (every preset makes warnings errors). Installs what is
-# missing first (see scripts/setup.sh).
+# modules themselves under emulation (module tests, semval, module reference). The native build is
+# the whole tree at -O3, as a packager builds it, and the tree is built and tested with clang too, so
+# that both stay free of warnings (every preset makes warnings errors). Installs what is missing
+# first (see scripts/setup.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
@@ -49,8 +49,6 @@ step "native tests" run_ctest native
 # new makes the modules' allocations fail natively).
 step "semval fault checks (native)" scripts/run-semval.sh build/native --seed "$semval_seed" \
   --check allocation-failure --check failing-host-requests
-step "Release build (-O3)" configure_and_build release
-step "Release tests" run_ctest release
 step "clang build" configure_and_build clang
 step "clang tests" run_ctest clang
 step "sanitizer build" configure_and_build native-asan
@@ -59,7 +57,7 @@ if [[ -x scripts/run-semval.sh ]]; then
   step "semval (sanitizers)" scripts/run-semval.sh build/native-asan --seed "$semval_seed"
 fi
 step "fuzz build" configure_and_build fuzz
-# The module fuzzer runs on each of the 23 deliverables: 8 s each keeps it near 3.5 minutes.
+# The module fuzzer runs on each of the 23 deliverables, 8 s each, one per core.
 for runner in fuzz/run-*-fuzzers.sh; do
   [[ $runner == */run-loader-fuzzers.sh ]] && continue  # after the Windows build, whose modules are its seeds
   seconds=${ZOL_FUZZ_SECONDS:-10}
