@@ -1,10 +1,12 @@
 // Which handler answers the requests that come with each record of one library, and how many came
 // with a record that none answers. Each kind of library keeps one behind its host callback; a record
 // is only ever looked up, never read, so a stray address from a module is counted, not followed.
+// A tree and not a hash table: a hash table keeps the buckets it grew to for the most objects ever
+// open at once, so a library would hold memory for objects long closed.
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <map>
 
 #include "zol/host/library.h"
 
@@ -32,7 +34,7 @@ public:
   int64_t strayRequests() const { return strayRequests_; }
 
 private:
-  std::unordered_map<Address, RequestHandler*> handlers_;
+  std::map<Address, RequestHandler*> handlers_;
   int64_t strayRequests_ = 0;
 };
 
