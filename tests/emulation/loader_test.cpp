@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "loaded_image.h"
 #include "emulation_error.h"
+#include "loaded_image.h"
 #include "pe_builder.h"
 
 namespace zol::emulation {
@@ -19,7 +19,7 @@ using ::testing::Not;
 using zol::testing::PeBuilder;
 
 std::unique_ptr<LoadedImage> load(const PeBuilder& module, const LoadOptions& options = {},
-                                      const std::string& name = "probe.dll") {
+                                  const std::string& name = "probe.dll") {
   return LoadedImage::load(zol::testing::writeTemporaryFile(name, module.build()), options);
 }
 

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "loaded_image.h"
 #include "emulation_error.h"
+#include "loaded_image.h"
 #include "pe_builder.h"
 
 namespace zol::emulation {

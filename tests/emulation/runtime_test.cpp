@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ansi_text.h"
-#include "loaded_image.h"
 #include "emulation_error.h"
+#include "loaded_image.h"
 #include "pe_builder.h"
 
 namespace zol::emulation {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "loaded_image.h"
 #include "emulation_error.h"
+#include "loaded_image.h"
 
 namespace zol::emulation {
 namespace {

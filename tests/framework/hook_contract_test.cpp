@@ -75,7 +75,8 @@ TEST(HookContract, OpensRunTheHooksInOrderUnderTheGuardTheyPromise) {
   for (const Case& test : cases) {
     for (const host::ReportMode mode : {host::ReportMode::Always, host::ReportMode::Never}) {
       host::Host host(mode);
-      host::GuiModule& module = test.restored ? host.restore(journalLibrary(), savedPins()) : host.add(journalLibrary());
+      host::GuiModule& module =
+          test.restored ? host.restore(journalLibrary(), savedPins()) : host.add(journalLibrary());
       EXPECT_EQ(journalAtLeftChange(module), test.journal) << (test.restored ? "restored" : "new");
       EXPECT_EQ(module.intValue(rightPin), 1005);
     }

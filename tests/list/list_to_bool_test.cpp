@@ -313,7 +313,7 @@ TEST_F(ListToBool, RestoredOpenRefillsAnEmptyListChoices) {
 // convert by the mode the patch saved.
 TEST_F(ListToBool, ARefillReportedBeforeThePassingModeIsReadConvertsNothing) {
   host::GuiModule& first = add("", 5);  // L<->R w/FB
-  first.setInt(5, 1);                // "Other choices are " TRUE
+  first.setInt(5, 1);                   // "Other choices are " TRUE
   auto saved = first.savePins();
   first.close();
   saved[6].text.clear();
