@@ -37,18 +37,27 @@ shipped=("$module_dir"/zol_*.sem)
 ((${#shipped[@]})) && cp "${shipped[@]}" "$seeds/"
 echo "loader fuzz seeds: $(find "$seeds" -type f | wc -l) modules (${#shipped[@]} shipped ones from $module_dir)"
 
-status=0
-for target in "${targets[@]}"; do
-  corpus="$corpora/$target"
+fuzz_target() {  # fuzz_target NAME: exits 1 on a finding, its log and input kept
+  local target=$1 corpus="$corpora/$1"
   mkdir -p "$corpus"
-  echo "== $target, $seconds s, corpus of $(find "$corpus" -type f | wc -l) inputs"
   if ! "$build_dir/bin/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$findings/$target-" "$corpus" "$seeds" >"$work/$target.log" 2>&1; then
-    tail -n 40 "$work/$target.log" >&2
-    echo "FINDING in $target; input kept in $findings/" >&2
-    status=1
-  else
-    grep -E '^stat::number_of_executed_units' "$work/$target.log" || true
+    echo "== $target, $seconds s: FINDING; input kept in $findings/"
+    tail -n 40 "$work/$target.log"
+    return 1
   fi
+  echo "== $target, $seconds s, corpus of $(find "$corpus" -type f | wc -l) inputs:" \
+    "$(grep -E '^stat::number_of_executed_units' "$work/$target.log" || true)"
+}
+
+# Both targets side by side: the step takes the time of one.
+pids=()
+for target in "${targets[@]}"; do
+  fuzz_target "$target" &
+  pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
 done
 exit $status
