@@ -78,11 +78,11 @@ LoadedImage::LoadedImage(std::string path, PeImage image, const LoadOptions& opt
 }
 
 LoadedImage::~LoadedImage() {
+  // A tool that wants to hear of a fault in the detach unloads first; here nobody is left to tell.
   if (!attached_) return;
   try {
     unload();
-  } catch (const EmulationError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+  } catch (const EmulationError&) {
   }
 }
 

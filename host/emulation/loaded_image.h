@@ -52,7 +52,7 @@ public:
   // The same from the bytes of a file already in memory; name stands for the file in messages.
   static std::unique_ptr<LoadedImage> load(std::span<const uint8_t> file, const std::string& name,
                                            const LoadOptions& options = {});
-  // Runs the detach if unload() did not; a fault in it is written to stderr.
+  // Runs the detach if unload() did not; a fault in it is ignored (unload() reports it).
   ~LoadedImage();
   LoadedImage(const LoadedImage&) = delete;
   LoadedImage& operator=(const LoadedImage&) = delete;

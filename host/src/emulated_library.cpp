@@ -229,6 +229,19 @@ private:
   }
   const std::string& name() const { return module_->name(); }
 
+public:
+  void unload() override {
+    try {
+      module_->unload();
+    } catch (const emulation::EndlessLoop& fault) {
+      throw ModuleFault(fault.what(), true);
+    } catch (const emulation::GuestFault& fault) {
+      throw ModuleFault(fault.what());
+    }
+  }
+
+private:
+
   std::unique_ptr<LoadedImage> module_;
   HeapOfModule heap_;
   mutable RecordRoutes routes_;

@@ -270,13 +270,28 @@ intptr_t Host::callDispatcher(TranscriptEntry::Kind kind, int module, const Libr
   return result;
 }
 
+void Host::closeAll() {
+  auto closeNamed = [](auto& module) {
+    try {
+      module.close();
+    } catch (const ModuleFault& fault) {
+      throw ModuleFault("closing module " + std::to_string(module.id()) + ": " + fault.what(), fault.endlessLoop());
+    }
+  };
+  for (auto& module : modules_) {
+    if (module->isOpen()) closeNamed(*module);
+  }
+  for (auto& module : audioModules_) {
+    if (module->isOpen()) closeNamed(*module);
+  }
+}
+
 Host::~Host() {
-  // An emulated module may fault while it closes; the host goes anyway, and says so.
+  // An emulated module may fault while it closes; the host goes anyway.
   auto closeQuietly = [](auto& module) {
     try {
       module.close();
-    } catch (const std::exception& failure) {
-      std::fprintf(stderr, "closing module %d: %s\n", module.id(), failure.what());
+    } catch (const std::exception&) {
     }
   };
   for (auto& module : modules_) {

@@ -112,8 +112,11 @@ public:
         makeModule_(makeModuleExport),
         probes_(routes_, slot) {}
   ~NativeLibrary() override {
-    closeLibrary(handle_);
+    unload();
     releaseSlot(slot_);
+  }
+  void unload() override {
+    if (handle_ != nullptr) closeLibrary(std::exchange(handle_, nullptr));
   }
 
   bool emulated() const override { return false; }

@@ -115,6 +115,38 @@ TEST(EmulatedLibraryLoad, AGoodModuleIsEmulatedWithFourByteAddresses) {
   EXPECT_EQ(library->getModuleProperties(0, 0), 0);
 }
 
+// A module whose DLL entry point attaches but faults as it detaches: unload() reports the fault with
+// the module's name, so that a tool can end on it; a library destroyed without unload() goes quietly.
+TEST(EmulatedLibraryLoad, AFaultAsTheModuleUnloadsIsReportedByUnloadAndByNothingElse) {
+  PeBuilder module = withExports();
+  module.entryPoint(module.code({
+      0x8B, 0x44, 0x24, 0x08,        // mov eax, [esp+8]: the reason
+      0x85, 0xC0,                    // test eax, eax
+      0x74, 0x08,                    // jz detach
+      0xB8, 0x01, 0x00, 0x00, 0x00,  // mov eax, 1
+      0xC2, 0x0C, 0x00,              // ret 12
+      0xA3, 0x10, 0x00, 0x00, 0x00,  // detach: mov [0x10], eax
+  }));
+  const std::string path = zol::testing::writeTemporaryFile("faulty_unload.sem", module.build());
+  std::string error;
+  auto unloaded = host::Library::load(path, error);
+  ASSERT_NE(unloaded, nullptr) << error;
+  try {
+    unloaded->unload();
+    ADD_FAILURE() << "the detach's fault was not reported";
+  } catch (const host::ModuleFault& fault) {
+    EXPECT_THAT(fault.what(), HasSubstr("faulty_unload.sem: DLL entry point (detach): write to unmapped memory"));
+  }
+  EXPECT_NO_THROW(unloaded->unload());  // once only
+  unloaded.reset();
+
+  auto forgotten = host::Library::load(path, error);
+  ASSERT_NE(forgotten, nullptr) << error;
+  ::testing::internal::CaptureStderr();
+  forgotten.reset();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 // A text the host's memory for the module cannot hold is no text (null), as from a host whose memory
 // ran out; the buffer lent before stays, and the next text that fits goes there.
 TEST(EmulatedLibraryLoad, ATextTooLongToLendIsNoTextAndTheBufferLentBeforeStays) {

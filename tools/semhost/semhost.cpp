@@ -480,6 +480,11 @@ int run(const TerminalText& terminal, std::vector<std::string> arguments) {
   for (const zol::host::HostFault& fault : session.host->faults()) {
     session.print("fault: " + fault.describe() + "\n");
   }
+  // The modules close and the libraries unload here rather than on the way out, so that a fault in
+  // their teardown ends the run as any other fault does: one line, a failing status.
+  session.host->closeAll();
+  session.host.reset();
+  for (auto& library : session.libraries) library->unload();
   return 0;
 }
 

@@ -85,6 +85,12 @@ CheckResult checkLoadUnload(const std::string& path, const Settings& settings) {
       audio.dispatch(code(AudioOpcode::Open));
       audio.close();
     }
+    try {
+      library->unload();
+    } catch (const host::ModuleFault& fault) {
+      fail(result, "unload " + std::to_string(cycle + 1) + " faulted: " + fault.what());
+      return result;
+    }
   }
   result.details =
       "loaded and unloaded " + std::to_string(counts.libraryLoads) + " times, objects made every 10th time";

@@ -229,6 +229,8 @@ private:
 class Host {
 public:
   explicit Host(ReportMode reportMode = ReportMode::Always);
+  // Closes what is still open; a module that faults while it closes is left as it is, unreported
+  // (closeAll() reports it).
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -238,6 +240,10 @@ public:
   int maxDepth = 32;
   // Where set, answers chosen requests as a failing host would.
   RequestFaults* requestFaults = nullptr;
+
+  // Closes every module still open, in the order they were made; the first that faults throws
+  // ModuleFault, naming the module, and the rest are left to the destructor.
+  void closeAll();
 
   // makeModule(0, 2); the object is not opened yet. Throws ObjectRefused when it gives null.
   GuiModule& create(const Library& library);

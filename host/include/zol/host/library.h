@@ -108,6 +108,12 @@ public:
   // What only validators and benchmarks need (see library_probes.h); null where the library offers none.
   virtual LibraryProbes* probes() const = 0;
 
+  // Runs the module's own teardown now (natively the unloading of the shared object, emulated the
+  // DLL's detach), so that a tool can report a fault in it: an emulated module's fault throws
+  // ModuleFault. Afterwards the library may only be destroyed. Once only; the destructor unloads
+  // quietly when this was not called.
+  virtual void unload() = 0;
+
   // Words of the module's width.
   Address readAddress(Address address) const;
   int32_t readInt32(Address address) const;
