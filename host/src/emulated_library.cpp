@@ -241,7 +241,6 @@ public:
   }
 
 private:
-
   std::unique_ptr<LoadedImage> module_;
   HeapOfModule heap_;
   mutable RecordRoutes routes_;
