@@ -17,17 +17,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 module_dir=${3:-$here/../build/win32/bin}
 targets=(pe_image_fuzzer loader_fuzzer)
 
-for program in "${targets[@]}" loader_fuzz_seeds; do
-  if [[ ! -x "$build_dir/bin/$program" ]]; then
-    echo "missing $build_dir/bin/$program: build the fuzz preset first" >&2
-    exit 2
-  fi
-done
-findings="$build_dir/fuzz-findings"
-corpora="$build_dir/fuzz-corpus"
-mkdir -p "$findings" "$corpora"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/fuzzing.sh"
+require_programs "${targets[@]}" loader_fuzz_seeds
 
 seeds="$work/seeds"
 mkdir -p "$seeds"
@@ -37,27 +28,8 @@ shipped=("$module_dir"/zol_*.sem)
 ((${#shipped[@]})) && cp "${shipped[@]}" "$seeds/"
 echo "loader fuzz seeds: $(find "$seeds" -type f | wc -l) modules (${#shipped[@]} shipped ones from $module_dir)"
 
-fuzz_target() {  # fuzz_target NAME: exits 1 on a finding, its log and input kept
-  local target=$1 corpus="$corpora/$1"
-  mkdir -p "$corpus"
-  if ! "$build_dir/bin/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$findings/$target-" "$corpus" "$seeds" >"$work/$target.log" 2>&1; then
-    echo "== $target, $seconds s: FINDING; input kept in $findings/"
-    tail -n 40 "$work/$target.log"
-    return 1
-  fi
-  echo "== $target, $seconds s, corpus of $(find "$corpus" -type f | wc -l) inputs:" \
-    "$(grep -E '^stat::number_of_executed_units' "$work/$target.log" || true)"
+fuzz_target() {  # its corpus kept from run to run, seeded anew each run
+  mkdir -p "$corpora/$1"
+  fuzz "$1" "$build_dir/bin/$1" -timeout=20 "$corpora/$1" "$seeds"
 }
-
-# Both targets side by side: the step takes the time of one.
-pids=()
-for target in "${targets[@]}"; do
-  fuzz_target "$target" &
-  pids+=($!)
-done
-status=0
-for pid in "${pids[@]}"; do
-  wait "$pid" || status=1
-done
-exit $status
+side_by_side fuzz_target "${targets[@]}"

@@ -12,56 +12,20 @@ set -euo pipefail
 build_dir=${1:?usage: run-module-fuzzers.sh BUILD_DIR SECONDS}
 seconds=${2:-10}
 
-program="$build_dir/bin/module_fuzzer"
-if [[ ! -x "$program" ]]; then
-  echo "missing $program: build the fuzz preset first" >&2
-  exit 2
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/fuzzing.sh"
+require_programs module_fuzzer
 shopt -s nullglob
 libraries=("$build_dir"/bin/zol_g[ltbif]2g[ltbif].sem)
 if [[ ${#libraries[@]} -eq 0 ]]; then
   echo "no deliverables in $build_dir/bin: build the fuzz preset first" >&2
   exit 2
 fi
-findings="$build_dir/fuzz-findings"
-corpora="$build_dir/fuzz-corpus"
-mkdir -p "$findings" "$corpora"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-# One fuzzer per core (ZOL_JOBS overrides): each module is fuzzed for its full time, and the step
-# takes the total divided by the cores.
-jobs=${ZOL_JOBS:-$(nproc)}
-fuzz_module() {  # fuzz_module LIBRARY: exits 1 on a finding, its log and input kept
-  local library=$1 module corpus
-  module=$(basename "$library" .sem)
-  corpus="$corpora/$module"
-  mkdir -p "$corpus"
-  if ! ZOL_FUZZ_MODULE="$library" "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=4096 -print_final_stats=1 -artifact_prefix="$findings/$module-" "$corpus" >"$work/$module.log" 2>&1; then
-    echo "== module_fuzzer on $module, $seconds s: FINDING; input kept in $findings/"
-    tail -n 40 "$work/$module.log"
-    return 1
-  fi
-  echo "== module_fuzzer on $module, $seconds s, corpus of $(find "$corpus" -type f | wc -l) inputs:" \
-    "$(grep -E '^stat::number_of_executed_units' "$work/$module.log" || true)"
+fuzz_module() {  # fuzz_module LIBRARY: its corpus kept from run to run
+  local module
+  module=$(basename "$1" .sem)
+  mkdir -p "$corpora/$module"
+  fuzz "$module" env ZOL_FUZZ_MODULE="$1" "$build_dir/bin/module_fuzzer" -timeout=10 -max_len=4096 "$corpora/$module"
 }
-
-failed=()
-declare -A running=()
-finish_one() {  # waits for any running fuzzer and records its verdict
-  local pid status=0
-  wait -n -p pid "${!running[@]}" || status=$?
-  ((status == 0)) || failed+=("${running[$pid]}")
-  unset "running[$pid]"
-}
-for library in "${libraries[@]}"; do
-  while ((${#running[@]} >= jobs)); do finish_one; done
-  fuzz_module "$library" &
-  running[$!]=$(basename "$library" .sem)
-done
-while ((${#running[@]})); do finish_one; done
-if ((${#failed[@]})); then
-  echo "findings in: ${failed[*]}" >&2
-  exit 1
-fi
+side_by_side fuzz_module "${libraries[@]}"

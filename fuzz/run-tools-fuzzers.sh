@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the tools' fuzz targets (semhost's patch reader) for a bounded time each and fails on the first
+# Runs the tools' fuzz targets (semhost's patch reader) for a bounded time each and fails on a
 # finding.
 # Usage: fuzz/run-tools-fuzzers.sh BUILD_DIR SECONDS
 #   BUILD_DIR  a build of the "fuzz" preset (e.g. build/fuzz), targets built
@@ -11,34 +11,8 @@ set -euo pipefail
 build_dir=${1:?usage: run-tools-fuzzers.sh BUILD_DIR SECONDS}
 seconds=${2:-10}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(
-  patch_file_fuzzer
-)
+source "$here/fuzzing.sh"
+targets=(patch_file_fuzzer)
+require_programs "${targets[@]}"
 
-findings="$build_dir/fuzz-findings"
-mkdir -p "$findings"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-status=0
-for target in "${targets[@]}"; do
-  program="$build_dir/bin/$target"
-  if [[ ! -x "$program" ]]; then
-    echo "missing $program: build the fuzz preset first" >&2
-    exit 2
-  fi
-  corpus="$work/$target"
-  mkdir -p "$corpus"
-  seeds=()
-  [[ -d "$here/corpus/$target" ]] && seeds+=("$here/corpus/$target")
-  echo "== $target, $seconds s"
-  if ! "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$findings/$target-" "$corpus" "${seeds[@]}" >"$work/$target.log" 2>&1; then
-    tail -n 40 "$work/$target.log" >&2
-    echo "FINDING in $target; input kept in $findings/" >&2
-    status=1
-  else
-    grep -E '^stat::number_of_executed_units' "$work/$target.log" || true
-  fi
-done
-exit $status
+side_by_side fuzz_from_seeds "${targets[@]}"

@@ -134,6 +134,16 @@ TEST(PatchFile, ReadsAPatchAsAPersonWritesIt) {
   EXPECT_THROW(semhost::readPatch(text), semhost::PatchError);
 }
 
+void expectRefusedAt(const std::string& text, int line, const char* told) {
+  try {
+    semhost::readPatch(text);
+    ADD_FAILURE() << "read without complaint";
+  } catch (const semhost::PatchError& error) {
+    EXPECT_EQ(error.line(), line);
+    EXPECT_THAT(error.message(), HasSubstr(told));
+  }
+}
+
 TEST(PatchFile, ADamagedPatchIsRefusedAtItsFirstBadLine) {
   const std::string top = "semhost-patch 1\nmodule 1 \"a.sem\"\n";
   struct Case {
@@ -200,13 +210,7 @@ TEST(PatchFile, ADamagedPatchIsRefusedAtItsFirstBadLine) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.text);
-    try {
-      semhost::readPatch(test.text);
-      ADD_FAILURE() << "read without complaint";
-    } catch (const semhost::PatchError& error) {
-      EXPECT_EQ(error.line(), test.line);
-      EXPECT_THAT(error.message(), HasSubstr(test.told));
-    }
+    expectRefusedAt(test.text, test.line, test.told);
   }
 }
 
@@ -227,15 +231,7 @@ TEST(PatchFile, HoldsToItsLimits) {
       {modules, static_cast<int>(semhost::PatchLimits::modules) + 2, "more than 256 modules"},
       {pins, static_cast<int>(semhost::PatchLimits::pinsPerModule) + 3, "more than 4096 pins"},
   };
-  for (const auto& test : cases) {
-    try {
-      semhost::readPatch(test.text);
-      ADD_FAILURE() << "read without complaint";
-    } catch (const semhost::PatchError& error) {
-      EXPECT_EQ(error.line(), test.line);
-      EXPECT_THAT(error.message(), HasSubstr(test.told));
-    }
-  }
+  for (const auto& test : cases) expectRefusedAt(test.text, test.line, test.told);
 }
 
 // ---- The host opening a patch ------------------------------------------------------------------------
