@@ -70,7 +70,8 @@ from anywhere else. A patch is read and checked whole before any module opens; a
 damaged one is refused with the number of its first bad line, and nothing is opened.
 
 Exit status: 0 when every action was performed; 1 when a module or a patch could not be
-loaded or a patch could not be saved; 2 on a usage error (an unknown option, action,
+loaded, a module faulted (also while it closed or unloaded) or a patch could not be
+saved; 2 on a usage error (an unknown option, action,
 pin or value, or a letter the host's code page lacks).
 
 Example:
