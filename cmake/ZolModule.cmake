@@ -58,7 +58,9 @@ function(zol_add_module code)
     if(ZOL_MODULE_RUNTIME_DIRECTORY)
       target_link_options(${target} PRIVATE -L${ZOL_MODULE_RUNTIME_DIRECTORY})
     endif()
-  else()
+  elseif(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize="))
+    # clang links no sanitizer runtime into shared libraries: under its sanitizers a module finds the
+    # runtime in the program that loads it, so only there may its symbols stay undefined.
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
   if(ARG_TEST_ONLY)

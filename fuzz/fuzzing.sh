@@ -7,12 +7,12 @@ mkdir -p "$findings" "$corpora"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# require_programs NAME...: stops when one of the fuzz preset's programs is missing.
+# require_programs NAME...: stops when one of the fuzz targets (or their helpers) is missing.
 require_programs() {
   local name
   for name in "$@"; do
     if [[ ! -x "$build_dir/bin/$name" ]]; then
-      echo "missing $build_dir/bin/$name: build the fuzz preset first" >&2
+      echo "missing $build_dir/bin/$name: build the native-asan preset first" >&2
       exit 2
     fi
   done

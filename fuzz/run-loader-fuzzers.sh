@@ -2,7 +2,7 @@
 # Runs the module loader's fuzz targets for a bounded time each and fails on a finding (a crash, a
 # sanitizer report, an escaped exception, a refusal that is not one line naming the file, a hang).
 # Usage: fuzz/run-loader-fuzzers.sh BUILD_DIR SECONDS [MODULE_FOLDER]
-#   BUILD_DIR      a build of the "fuzz" preset (e.g. build/fuzz), targets built
+#   BUILD_DIR      a build of the "native-asan" preset (e.g. build/native-asan), targets built
 #   SECONDS        time per target (default 20)
 #   MODULE_FOLDER  shipped 32-bit modules to add to the seeds (default build/win32/bin, when it has any)
 # The seeds are small modules that loader_fuzz_seeds makes with the loader tests' builder, and the

@@ -2,7 +2,7 @@
 # Runs the module fuzz target for a bounded time on every deliverable, and fails on a finding (a
 # crash, a sanitizer report, a leak, or a broken rule of conduct towards the host).
 # Usage: fuzz/run-module-fuzzers.sh BUILD_DIR SECONDS
-#   BUILD_DIR  a build of the "fuzz" preset (e.g. build/fuzz), module_fuzzer and the modules built
+#   BUILD_DIR  a build of the "native-asan" preset (e.g. build/native-asan), module_fuzzer and the modules built
 #   SECONDS    time per module (default 10)
 # The corpus each module grows is kept in BUILD_DIR/fuzz-corpus/<module>/, so that the next run starts
 # where this one stopped. A finding's input is kept in BUILD_DIR/fuzz-findings/; replay it with
@@ -18,7 +18,7 @@ require_programs module_fuzzer
 shopt -s nullglob
 libraries=("$build_dir"/bin/zol_g[ltbif]2g[ltbif].sem)
 if [[ ${#libraries[@]} -eq 0 ]]; then
-  echo "no deliverables in $build_dir/bin: build the fuzz preset first" >&2
+  echo "no deliverables in $build_dir/bin: build the native-asan preset first" >&2
   exit 2
 fi
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs each toolkit fuzz target for a bounded time and fails on a finding.
 # Usage: fuzz/run-toolkit-fuzzers.sh BUILD_DIR SECONDS
-#   BUILD_DIR  a build of the "fuzz" preset (e.g. build/fuzz), targets built
+#   BUILD_DIR  a build of the "native-asan" preset (e.g. build/native-asan), targets built
 #   SECONDS    time per target (default 10)
 # The seeds are in fuzz/corpus/<target>/, where there are any. A finding's input is kept in BUILD_DIR/fuzz-findings/;
 # replay it with <target> <file>, and add it to the toolkit tests as a regression case.

@@ -2,7 +2,7 @@
 # Runs the tools' fuzz targets (semhost's patch reader) for a bounded time each and fails on a
 # finding.
 # Usage: fuzz/run-tools-fuzzers.sh BUILD_DIR SECONDS
-#   BUILD_DIR  a build of the "fuzz" preset (e.g. build/fuzz), targets built
+#   BUILD_DIR  a build of the "native-asan" preset (e.g. build/native-asan), targets built
 #   SECONDS    time per target (default 10)
 # A finding's input is kept in BUILD_DIR/fuzz-findings/; replay it with <target> <file>, and add it to
 # the patch file tests as a damaged patch.

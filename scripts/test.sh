@@ -2,10 +2,11 @@
 # Runs every test: native, native under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
 # targets for a bounded time (the module loader's after the Windows build, whose modules seed them),
 # the semval validator on every deliverable, the Windows build under Wine, and the shipped 32-bit
-# modules themselves under emulation (module tests, semval, module reference). The native build is
-# the whole tree at -O3, as a packager builds it, and the tree is built and tested with clang too, so
-# that both stay free of warnings (every preset makes warnings errors). Installs what is missing
-# first (see scripts/setup.sh).
+# modules themselves under emulation (module tests, semval, module reference). Each program is
+# compiled once for each compiler it must pass: the native build is the whole tree with GCC at -O3,
+# as a packager builds it; the sanitizer build is the whole tree with clang, and holds the fuzz
+# targets too. Every preset makes warnings errors. Installs what is missing first (see
+# scripts/setup.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
@@ -49,20 +50,17 @@ step "native tests" run_ctest native
 # new makes the modules' allocations fail natively).
 step "semval fault checks (native)" scripts/run-semval.sh build/native --seed "$semval_seed" \
   --check allocation-failure --check failing-host-requests
-step "clang build" configure_and_build clang
-step "clang tests" run_ctest clang
-step "sanitizer build" configure_and_build native-asan
+step "sanitizer build (clang, with the fuzz targets)" configure_and_build native-asan
 step "sanitizer tests" run_ctest native-asan
 if [[ -x scripts/run-semval.sh ]]; then
   step "semval (sanitizers)" scripts/run-semval.sh build/native-asan --seed "$semval_seed"
 fi
-step "fuzz build" configure_and_build fuzz
 # The module fuzzer runs on each of the 23 deliverables, 8 s each, one per core.
 for runner in fuzz/run-*-fuzzers.sh; do
   [[ $runner == */run-loader-fuzzers.sh ]] && continue  # after the Windows build, whose modules are its seeds
   seconds=${ZOL_FUZZ_SECONDS:-10}
   [[ $runner == */run-module-fuzzers.sh ]] && seconds=${ZOL_MODULE_FUZZ_SECONDS:-8}
-  [[ -x $runner ]] && step "fuzzing: $(basename "$runner" .sh)" "$runner" build/fuzz "$seconds"
+  [[ -x $runner ]] && step "fuzzing: $(basename "$runner" .sh)" "$runner" build/native-asan "$seconds"
 done
 
 prepare_wine_prefix
@@ -83,7 +81,7 @@ fi
 step "Windows deliverables sizes (i686, at most 96 KiB each)" ctest --preset win32 -R deliverable_sizes --no-tests=error
 step "Windows tests under Wine ($ZOL_WINDOWS_TEST_PRESET)" run_ctest "$ZOL_WINDOWS_TEST_PRESET"
 # The module loader on hostile bytes, seeded with modules of its own and the i686 deliverables just built.
-step "fuzzing: run-loader-fuzzers" fuzz/run-loader-fuzzers.sh build/fuzz "${ZOL_LOADER_FUZZ_SECONDS:-20}" build/win32/bin
+step "fuzzing: run-loader-fuzzers" fuzz/run-loader-fuzzers.sh build/native-asan "${ZOL_LOADER_FUZZ_SECONDS:-20}" build/win32/bin
 if [[ -x scripts/run-semval.sh ]]; then
   step "semval (Windows, under Wine)" scripts/run-semval.sh "build/$ZOL_WINDOWS_TEST_PRESET" --strictness 1 \
     --seed "$semval_seed"

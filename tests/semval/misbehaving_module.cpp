@@ -11,6 +11,7 @@
 // - a text longer than 50,000 bytes crashes it;
 // - a wired list of 50,000 characters or more makes it spin for ever.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -70,7 +71,10 @@ protected:
         volatile char* nowhere = nullptr;
         nowhere[text_.size()] = 0;
       }
-      const auto value = static_cast<int32_t>(static_cast<float>(text_.size()) * factor_);
+      // Only a finite product in range converts: a cast of anything else is undefined, and this
+      // module's faults are the planted ones.
+      const float product = static_cast<float>(text_.size()) * factor_;
+      const auto value = std::isfinite(product) && std::fabs(product) < 2.0e9f ? static_cast<int32_t>(product) : 0;
       return {PinValue::integer(value), PinValue::text(text_)};
     }
     const int32_t value = getInt(rightPin);

@@ -248,8 +248,14 @@ int runProgram(const std::vector<std::string>& arguments) {
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return -1;
+  // Wine, busy with other tests' processes, now and then fails to start one; the program never ran,
+  // so trying again tests the same. Said on the output so that a run shows it happened.
+  int attempt = 0;
+  while (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    std::printf("could not start %s (error %lu), attempt %d\n", arguments.front().c_str(), GetLastError(), ++attempt);
+    if (attempt == 3) return -1;
+    Sleep(1000);
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
